@@ -7,11 +7,6 @@ using namespace PaintHelpers;
 
 namespace
 {
-juce::Rectangle<float> Disc (juce::Point<float> centre, float radius)
-{
-    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
-}
-
 /** The product's cloud: three puffs on a flat base, 160 x 100 units around (0, 0). */
 juce::Path CloudShape()
 {

@@ -9,11 +9,6 @@ namespace
 {
 constexpr int knobSize = 250;
 
-juce::Rectangle<float> Disc (juce::Point<float> centre, float radius)
-{
-    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
-}
-
 juce::ColourGradient TopLit (juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom)
 {
     return juce::ColourGradient (top, area.getX(), area.getY(), bottom, area.getX(), area.getBottom(), false);

@@ -2,6 +2,11 @@
 
 namespace PaintHelpers
 {
+juce::Rectangle<float> Disc (juce::Point<float> centre, float radius)
+{
+    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+}
+
 juce::Image NewImage (juce::Image::PixelFormat format, int width, int height)
 {
     // A software image, so that drawing never depends on a native renderer.
@@ -25,12 +30,12 @@ void SoftDisc (juce::Graphics& g, juce::Point<float> centre, float innerRadius, 
     juce::ColourGradient falloff (juce::Colours::black.withAlpha (alpha), centre, juce::Colours::transparentBlack, centre.translated (outerRadius, 0.0f), true);
     falloff.addColour (innerRadius / outerRadius, juce::Colours::black.withAlpha (alpha));
     g.setGradientFill (falloff);
-    g.fillEllipse (juce::Rectangle<float> (2.0f * outerRadius, 2.0f * outerRadius).withCentre (centre));
+    g.fillEllipse (Disc (centre, outerRadius));
 }
 
 void Screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angleRadians)
 {
-    const auto head = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+    const auto head = Disc (centre, radius);
     SoftDisc (g, centre.translated (0.0f, radius * 0.15f), radius, radius * 1.35f, 0.6f);
     g.setGradientFill (MetalGradient (head, 0.85f));
     g.fillEllipse (head);
@@ -46,7 +51,7 @@ void Screw (juce::Graphics& g, juce::Point<float> centre, float radius, float an
 
 float RoundBezel (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-    const auto disc = [centre] (float r) { return juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre); };
+    const auto disc = [centre] (float r) { return Disc (centre, r); };
 
     g.setGradientFill (MetalGradient (disc (radius), 1.0f));
     g.fillEllipse (disc (radius));

@@ -19,6 +19,9 @@ const juce::Colour tealLight { 0xff6cc9d8 };
 const juce::Colour slate { 0xff323e44 };
 } // namespace Palette
 
+/** The square around a circle: the bounds to fill or stroke it with. */
+juce::Rectangle<float> Disc (juce::Point<float> centre, float radius);
+
 /** A blank picture of the given size: transparent for ARGB, black for RGB. */
 juce::Image NewImage (juce::Image::PixelFormat format, int width, int height);
 

@@ -37,11 +37,6 @@ void BrushGrain (juce::Image& image, float strength)
     }
 }
 
-juce::Rectangle<float> Disc (juce::Point<float> centre, float radius)
-{
-    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
-}
-
 /** Engraved line from a to b: dark lip and filled groove, like the lettering. */
 void EngravedLine (juce::Graphics& g, juce::Line<float> line, float width, juce::Colour fill)
 {
