@@ -68,7 +68,7 @@ void KnobSeat (juce::Graphics& g, const PanelLayout::KnobPlace& knob)
     StrokeFont::DrawEngraved (g, knob.label, centre.translated (0.0f, 34.6f), 4.6f, Palette::engraving);
 }
 
-/** A lamp-like recess: soft shadow ring for a round part that stands on the plate. */
+/** The seat of a round part that stands on the plate (lamp, power switch): a soft shadow ring. */
 void RoundSeat (juce::Graphics& g, juce::Rectangle<float> bounds)
 {
     const auto radius = 0.5f * bounds.getWidth();
