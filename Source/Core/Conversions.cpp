@@ -1,5 +1,6 @@
 #include "Conversions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -109,4 +110,10 @@ std::optional<float> ReadLeadingFloat (const std::string& text)
     constexpr auto floatMax = (double) std::numeric_limits<float>::max();
     value = std::min (value, floatMax);
     return (float) (negative ? -value : value);
+}
+
+juce::String TextFromBytes (std::string_view bytes)
+{
+    const auto size = (int) std::min (bytes.size(), (size_t) std::numeric_limits<int>::max());
+    return juce::String::createStringFromData (bytes.data(), size);
 }

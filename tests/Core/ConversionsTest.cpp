@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <string_view>
 
 TEST (Conversions, WriteNumbersInTheClassicFormat)
 {
@@ -67,4 +68,20 @@ TEST (Conversions, IgnoreTheUsersLocale)
     EXPECT_FLOAT_EQ (StringToFloat ("0.5"), 0.5f);
     EXPECT_EQ (FloatToString (1234.5f), "1234.5");
     std::locale::global (std::locale::classic());
+}
+
+TEST (Conversions, TakeOutsideBytesAsUtf8OrByteByByte)
+{
+    const struct { std::string_view bytes; juce::String text; } cases[] = {
+        { "0.5", "0.5" },
+        { "K\xc3\xb6rper", juce::CharPointer_UTF8 ("K\xc3\xb6rper") },
+        { "K\xf6rper", juce::CharPointer_UTF8 ("K\xc3\xb6rper") }, // Windows-1252
+        { "\xf6\xfd", juce::CharPointer_UTF8 ("\xc3\xb6\xc3\xbd") }, // cut off as UTF-8
+        { "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.bytes));
+        EXPECT_EQ (TextFromBytes (c.bytes), c.text);
+    }
 }
