@@ -35,6 +35,23 @@ bool IsDigit (char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// Whether a decimal number (digits, an optional fraction and exponent) that lies
+// beyond the float range is too large rather than too small: the power of ten of
+// its first significant digit, exponent included, is positive.
+bool IsTooLarge (std::string_view number)
+{
+    const auto integerDigits = std::min (number.find_first_not_of ("0123456789"), number.size());
+    const auto mantissaEnd = std::min (number.find_first_of ("eE"), number.size());
+    const auto firstSignificant = number.find_first_not_of ("0.");
+    if (firstSignificant >= mantissaEnd)
+        return false; // zero is never out of range
+
+    const auto position = (long long) firstSignificant - (long long) integerDigits;
+    const auto power = position < 0 ? -position - 1 : -position;
+    const auto exponent = mantissaEnd < number.size() ? StringToInt (std::string (number.substr (mantissaEnd + 1))) : 0;
+    return power + exponent > 0;
+}
 } // namespace
 
 int StringToInt (std::string text)
@@ -92,24 +109,22 @@ std::optional<float> ReadLeadingFloat (const std::string& text)
     if (! startsWithNumber)
         return std::nullopt;
 
-    double value = 0.0;
-    const auto result = std::from_chars (text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    float value = 0.0f;
+    const auto* number = text.data() + i;
+    const auto result = std::from_chars (number, text.data() + text.size(), value, std::chars_format::general);
 
     if (result.ec == std::errc::result_out_of_range)
     {
-        // from_chars leaves the value untouched here: tell overflow from underflow by the exponent's sign.
-        const auto exponent = text.find_first_of ("eE", i);
-        const bool underflow = exponent != std::string::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
-        value = underflow ? 0.0 : std::numeric_limits<double>::max();
+        // from_chars leaves the value untouched here.
+        const std::string_view digits (number, (size_t) (result.ptr - number));
+        value = IsTooLarge (digits) ? std::numeric_limits<float>::max() : 0.0f;
     }
     else if (result.ec != std::errc())
     {
         return std::nullopt;
     }
 
-    constexpr auto floatMax = (double) std::numeric_limits<float>::max();
-    value = std::min (value, floatMax);
-    return (float) (negative ? -value : value);
+    return negative ? -value : value;
 }
 
 juce::String TextFromBytes (std::string_view bytes)

@@ -53,6 +53,25 @@ TEST (Conversions, ReadTheLeadingDecimalNumber)
     }
 }
 
+TEST (Conversions, TellTooLargeFromTooSmallByTheNumbersSize)
+{
+    const float floatMax = std::numeric_limits<float>::max();
+    const std::string zeros (400, '0');
+    const struct { std::string text; float value; } cases[] = {
+        { "0." + zeros + "85", 0.0f },      // no exponent, yet far below the float range
+        { "1" + zeros + "e-1", floatMax },  // a negative exponent, yet far above it
+        { "1" + zeros + ";e-5", floatMax }, // an exponent sign after the number is no part of it
+        { "-0.000" + zeros + "1e+2", -0.0f },
+        { "1e-46", 0.0f }, { "7e-46", 0.0f }, { "3.40282357e38", floatMax },
+        { "1e-45", 1.4e-45f }, // the smallest float is still read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.size() > 20 ? c.text.substr (0, 10) + "..." + c.text.substr (c.text.size() - 8) : c.text);
+        EXPECT_EQ (StringToFloat (c.text), c.value);
+    }
+}
+
 TEST (Conversions, IgnoreTheUsersLocale)
 {
     // A locale with a decimal comma must not change what the files hold.
