@@ -27,10 +27,12 @@ protected:
         });
     }
 
+    // Request and carry out in one go on the message thread, so that the
+    // processor's own timer cannot take the request in between.
     int Save (const juce::File& file)
     {
-        Data().RequestPresetSave (file.getFullPathName());
         return onMessageThreadResult ([&] {
+            Data().RequestPresetSave (file.getFullPathName());
             Data().savePresetRequest.Take();
             return processor->SafeCustomPreset();
         });
