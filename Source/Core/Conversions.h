@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Number <-> text conversions used by every file, request and log line. They
+// always use the classic locale (full stop, no grouping), whatever the user's
+// regional settings. Any thread.
+
+/** Decimal integer, "-" for negatives, nothing else. */
+std::string IntToString (int value);
+
+/** General format with six significant digits, as a default output stream
+    writes it: 0.1 gives "0.1", 1.0 gives "1", 1234567 gives "1.23457e+06". */
+std::string FloatToString (float value);
+
+/** The integer at the start of the text (leading white space, optional sign,
+    digits). 0 when there is none; beyond the int range the nearest limit. */
+int StringToInt (std::string text);
+
+/** The decimal number at the start of the text (leading white space, optional
+    sign, digits, optional fraction and exponent). 0 when there is none (also for
+    "nan" and "inf" texts); beyond the float range the largest finite float of
+    that sign, so a damaged file can never hand out an infinite or NaN value. */
+float StringToFloat (std::string text);
+
+/** The integer at the start of the text, or nothing when the text does not
+    start with one (after white space). */
+std::optional<int> ReadLeadingInt (const std::string& text);
+
+/** The decimal number at the start of the text, or nothing when the text does
+    not start with one (after white space); clamped to the finite float range. */
+std::optional<float> ReadLeadingFloat (const std::string& text);

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "DeviceList.h"
+#include "Flag.h"
+#include "Guarded.h"
+#include "ProductProfile.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+/** The per-instance mailbox and settings record. Parts of the plug-in tell each
+    other things by writing its fields: a request is a Flag that the polling side
+    takes, a result a plain value, a list a DeviceList.
+
+    Threads: the message thread (timers, dialogs), the workers and the audio
+    thread (SetKnobValue through the legacy parameter setter) all use it at once.
+    Flags and numbers are atomics, texts are Guarded and handed out as copies,
+    lists refuse indexes outside 0 to 98. Kept alive by shared ownership for as
+    long as any worker can still touch it. */
+class GlobalData
+{
+public:
+    static constexpr int knobSlots = 20;
+
+    explicit GlobalData (std::shared_ptr<const ProductProfile> profileToUse);
+
+    //==============================================================================
+    /** Stores the device address and rebuilds ipOctets for display. */
+    void SetIp (std::string newIp);
+    std::string GetIp() const { return deviceIp.Get(); }
+
+    /** Stores the serial; only the two older products rewrite the settings file here. */
+    void SetSerial (std::string newSerial);
+    std::string GetSerial() const { return serial.Get(); }
+
+    /** These store the setting and rewrite "GuiSettings.txt". Message thread or workers. */
+    void SetZeroPreset (bool shouldIgnoreZeroStates);
+    void SetKnobResolution (float newResolution);
+    void SetGuiSize (float newSize);
+
+    /** Stores a new frame rate and its period and marks the settings as dirty;
+        writes no file. A rate of 0 or less has no period and is ignored. */
+    void SetFps (int newFps);
+
+    /** Rewrites "GuiSettings.txt" when the frame rate changed since the last
+        call, and tells whether it did. */
+    bool SaveGuiSettingsIfChanged();
+
+    /** Builds the six settings lines from the current fields and writes them. */
+    void WriteGuiSettings();
+
+    /** The six settings lines as "GuiSettings.txt" holds them. */
+    std::string GuiSettingsText() const;
+
+    void SetDeviceFinderDone();
+    void SetPleaseExit();
+    void RequestPresetSave (juce::String path);
+    void RequestPresetLoad (std::string path);
+    void SetConnected();
+    void SetBrightness (float newBrightness);
+
+    /** Stores a knob value with its changed flag; indexes outside the knob slots
+        are refused. Lock-free, so the audio thread may call it. */
+    void SetKnobValue (int index, float value);
+    void SetSwitchState (int entry, int value);
+    void SetAutoGain (bool shouldBeOn);
+
+    std::shared_ptr<const ProductProfile> GetProfile() const { return profile; }
+
+    //==============================================================================
+    // Requests between the parts.
+    Guarded<juce::String> presetSavePath;
+    Flag savePresetRequest;
+    Flag presetWritten;
+    Guarded<std::string> presetLoadPath;
+    Flag loadPresetRequest;
+    Flag sendAllKnobsRequest;
+    Flag newIpRequest;
+    Flag repaintRequest;
+    Flag resizeRequest;
+    std::atomic<int> displayState { 1 };
+    std::array<Flag, 4> dialogRequests;
+    Flag choicePending;
+    Flag deactivateChanged;
+    Flag connectionChanged;
+    Flag requestOffers;
+
+    // Device identity and connection.
+    std::array<Guarded<std::string>, 4> ipOctets;
+    std::atomic<int> reportPort { 0 };
+    Flag connected;
+    std::atomic<int> deviceMixValue { 10 };
+    Flag deviceMixValueChanged;
+    std::atomic<int> savedMixValue { 10 };
+
+    // GUI settings, mirrored in "GuiSettings.txt".
+    std::atomic<float> guiSize { 0.1f };
+    std::atomic<float> knobResolution { 0.001f };
+    Flag knobResolutionChanged;
+    std::atomic<int> fps { 30 };
+    std::atomic<int> framePeriodMs { 33 };
+    Flag guiSettingsDirty;
+    std::atomic<bool> zeroPreset { true };
+    std::atomic<bool> monoMode { false };
+
+    // Knob values and front-panel state.
+    std::array<std::atomic<float>, knobSlots> knobValue {};
+    std::array<Flag, knobSlots> knobValueChanged;
+    std::array<std::atomic<bool>, knobSlots> knobChangedOnDevice {};
+    std::array<std::atomic<int>, 4> switchState {};
+    std::array<Flag, 4> switchChanged;
+    std::atomic<bool> autoGain { false };
+    Flag autoGainChanged;
+    std::atomic<bool> deactivate { false };
+    std::atomic<float> brightness { 0.0f };
+    std::atomic<float> brightnessMax { 0.0f };
+    std::atomic<float> brightnessMin { 0.0f };
+    Flag brightnessChanged;
+    std::atomic<juce::int64> lastKnobSendTimeMs; // UTC, milliseconds since 1970
+    Guarded<juce::Image> knobStrip;
+    Flag knobStripCached;
+
+    // Device search, instance coordination and shut-down.
+    std::atomic<bool> isMaster { false };
+    std::atomic<int> instanceId { 0 };
+    std::atomic<int> registeredCount { 0 };
+    std::atomic<int> instanceNumber { 0 };
+    std::atomic<int> deviceSearchRunning { 0 };
+    std::atomic<bool> deviceFinderPending { true };
+    Flag deviceCheckerStarted;
+    std::atomic<bool> deviceCheckDone { true };
+    std::atomic<bool> broadcastRunning { false };
+    std::atomic<bool> pleaseExit { false };
+
+    // Device lists; the counts say how many entries from index 1 on are current.
+    DeviceList foundIps;
+    std::atomic<int> foundCount { 0 };
+    DeviceList freeIps;
+    std::atomic<int> freeCount { 0 };
+    DeviceList instanceIps;
+    DeviceList broadcastIps;
+    std::atomic<int> broadcastCount { 0 };
+    DeviceList deviceNames;
+    std::atomic<int> deviceNameCount { 0 };
+    DeviceList choiceNames;
+    DeviceList choiceDeviceNames;
+    DeviceList offerIps;
+    DeviceList offerNames;
+
+private:
+    std::shared_ptr<const ProductProfile> profile;
+    Guarded<std::string> deviceIp;
+    Guarded<std::string> serial;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalData)
+};

@@ -1,0 +1,109 @@
+// Preset files: writing (with the replace question) and loading.
+#include "PluginProcessor.h"
+
+#include "Conversions.h"
+#include "WriteLog.h"
+
+namespace
+{
+juce::XmlElement::TextFormat PresetFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 5000;
+    format.newLineChars = "\r\n";
+    return format;
+}
+} // namespace
+
+/** The answer to "Preset already exists": on "Ok" it writes the knob values of
+    that moment to the file the question was asked about. Does nothing once its
+    processor is gone. Message thread. */
+struct KlangwolkendeckeProcessor::ReplaceQuestion : juce::ModalComponentManager::Callback
+{
+    ReplaceQuestion (std::weak_ptr<KlangwolkendeckeProcessor*> processorToWriteFor, juce::File fileToReplace)
+        : processor (std::move (processorToWriteFor)),
+          file (std::move (fileToReplace))
+    {
+    }
+
+    void modalStateFinished (int result) override
+    {
+        const auto alive = processor.lock();
+        if (result != 1 || alive == nullptr)
+            return;
+
+        (*alive)->WritePresetFile (file);
+    }
+
+    std::weak_ptr<KlangwolkendeckeProcessor*> processor;
+    juce::File file;
+};
+
+bool KlangwolkendeckeProcessor::WritePresetFile (const juce::File& file)
+{
+    if (file.getFullPathName().isNotEmpty() && KnobValuesAsXml()->writeTo (file, PresetFormat()))
+        return true;
+
+    WriteLog (120, "Could not write the preset " + file.getFullPathName(), "PresetFiles", __LINE__, profile->productName);
+    return false;
+}
+
+int KlangwolkendeckeProcessor::SafeCustomPreset()
+{
+    CreateKnobsAndParameters();
+    const auto path = globalData->presetSavePath.Get();
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    if (file.existsAsFile())
+    {
+        auto question = std::make_unique<ReplaceQuestion> (aliveToken, file);
+        if (askToReplace)
+            askToReplace (std::move (question));
+        else
+            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
+                                                "Preset already exists",
+                                                "This Preset already exists. Do you want to replace it?",
+                                                "Ok",
+                                                "Cancel",
+                                                nullptr,
+                                                question.release());
+        // The preset page refreshes its list at once, while the question is still open.
+        globalData->presetWritten.Raise();
+        return presetQuestionAsked;
+    }
+
+    if (! WritePresetFile (file))
+        return presetNotWritten;
+
+    globalData->presetWritten.Raise();
+    return presetSaved;
+}
+
+void KlangwolkendeckeProcessor::LoadCustomPreset (const std::string& path)
+{
+    const juce::File file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    if (! file.existsAsFile())
+        return;
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return;
+
+    const auto text = data.toString();
+    if (text.length() < 2)
+        return;
+
+    // The document starts at the first "<Root>" after the first character, which
+    // skips the XML declaration.
+    const auto start = text.indexOf (1, "<Root>");
+    if (start < 0)
+        return;
+
+    const auto root = juce::XmlDocument::parse (text.substring (start));
+    if (root == nullptr)
+        return;
+
+    CreateKnobsAndParameters();
+    if (! ApplyKnobElements (*root, true))
+        restorePending = false;
+}

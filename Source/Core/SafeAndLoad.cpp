@@ -1,0 +1,227 @@
+#include "SafeAndLoad.h"
+
+#include "Conversions.h"
+#include "GlobalData.h"
+#include "Platform/UserFolders.h"
+#include "WriteLog.h"
+
+#include <algorithm>
+
+namespace
+{
+// What a failing folder level logs and returns.
+struct Failure
+{
+    int code;
+    int line;
+    int result;
+};
+
+struct LevelFailures
+{
+    Failure noAccess, notCreated;
+};
+
+// Rows: maker, product, "1", instance number. Columns: the three operations.
+const LevelFailures safeFailures[] = {
+    { { 111, 139, -1 }, { 114, 145, -4 } },
+    { { 112, 158, -2 }, { 115, 164, -5 } },
+    { { 112, 180, -2 }, { 115, 186, -5 } },
+    { { 112, 202, -2 }, { 115, 208, -5 } },
+};
+const LevelFailures loadFailures[] = {
+    { { 101, 347, -1 }, { 103, 353, -3 } },
+    { { 102, 366, -2 }, { 104, 372, -4 } },
+    { { 112, 388, -2 }, { 115, 394, -5 } },
+    { { 112, 410, -2 }, { 115, 416, -5 } },
+};
+const LevelFailures loadGuiFailures[] = {
+    { { 101, 689, -1 }, { 103, 695, -3 } },
+    { { 102, 708, -2 }, { 104, 714, -4 } },
+    { { 112, 730, -2 }, { 115, 736, -5 } },
+    { { 112, 752, -2 }, { 115, 758, -5 } },
+};
+
+enum Level { maker, product, master, slave };
+
+juce::String NoAccessMessage (Level level, const juce::String& instance)
+{
+    switch (level)
+    {
+        case maker:
+            return juce::CharPointer_UTF8 ("Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Firmen Ordners im APPData Ordner");
+        case product:
+        case master:
+            return juce::CharPointer_UTF8 ("Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner");
+        case slave:
+            break;
+    }
+    return "No Access rights to create the Slave Number : " + instance + "folder";
+}
+
+juce::String NotCreatedMessage (Level level, bool safeOperation, const juce::String& instance)
+{
+    switch (level)
+    {
+        case maker:
+            // The write operation's text has always said "Ordern".
+            return safeOperation ? "Fehler beim Erstellen des Firmen Ordners im APPData Ordern"
+                                 : "Fehler beim Erstellen des Firmen Ordners im APPData Ordner";
+        case product:
+        case master:
+            return juce::CharPointer_UTF8 ("Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner");
+        case slave:
+            break;
+    }
+    return "Error on create the Slave Number : " + instance + "folder";
+}
+
+// One value of the settings text: from two characters after the first "=" up to
+// the first ";". A damaged value (no "=" before its ";") reads as empty.
+std::string TakeValue (std::string& remaining)
+{
+    const auto semicolon = remaining.find (';');
+    if (semicolon == std::string::npos)
+        return {};
+
+    const auto equals = remaining.find ('=');
+    std::string value;
+    if (equals != std::string::npos && equals + 2 <= semicolon)
+        value = remaining.substr (equals + 2, semicolon - (equals + 2));
+
+    remaining = remaining.substr (semicolon + 1);
+    return value;
+}
+} // namespace
+
+SafeAndLoad::SafeAndLoad (GlobalData* globalDataToUse, const ProductProfile* profileToUse)
+    : globalData (globalDataToUse),
+      profile (profileToUse)
+{
+}
+
+juce::File SafeAndLoad::SettingsFolder() const
+{
+    const auto base = UserFolders::LocalAppData();
+    if (base == juce::File())
+        return {};
+
+    const auto instance = globalData->isMaster ? juce::String ("1") : juce::String (globalData->instanceNumber.load());
+    return base.getChildFile (juce::String (profile->makerName))
+        .getChildFile (juce::String (profile->productName))
+        .getChildFile (instance);
+}
+
+int SafeAndLoad::FindFolder (Operation operation, juce::File& folder) const
+{
+    const auto full = SettingsFolder();
+    if (full == juce::File())
+        return 1;
+
+    const auto* failures = operation == Operation::safe ? safeFailures
+                         : operation == Operation::load ? loadFailures
+                                                        : loadGuiFailures;
+    const auto instanceText = juce::String (globalData->instanceNumber.load());
+    const Level instanceLevel = globalData->isMaster ? master : slave;
+    const juce::File levels[] = { full.getParentDirectory().getParentDirectory(), full.getParentDirectory(), full };
+    const Level levelNames[] = { maker, product, instanceLevel };
+
+    for (size_t i = 0; i < std::size (levels); ++i)
+    {
+        if (levels[i].isDirectory())
+            continue;
+
+        const auto level = levelNames[i];
+        const auto& failure = failures[level];
+
+        if (! levels[i].hasWriteAccess())
+        {
+            WriteLog (failure.noAccess.code, NoAccessMessage (level, instanceText), "LoadFiles", failure.noAccess.line, profile->productName);
+            return failure.noAccess.result;
+        }
+
+        if (levels[i].createDirectory().failed())
+        {
+            WriteLog (failure.notCreated.code, NotCreatedMessage (level, operation == Operation::safe, instanceText), "LoadFiles", failure.notCreated.line, profile->productName);
+            return failure.notCreated.result;
+        }
+    }
+
+    folder = full;
+    return 1;
+}
+
+int SafeAndLoad::SafeFiles (int, const std::string& name, const std::string& content)
+{
+    juce::File folder;
+    const auto found = FindFolder (Operation::safe, folder);
+    if (found != 1 || folder == juce::File())
+        return found;
+
+    // Written to a temporary file and renamed, so a reader never sees half a file.
+    const auto file = folder.getChildFile (juce::String (name) + ".txt");
+    if (! file.replaceWithText (juce::String::fromUTF8 (content.data(), (int) content.size()), false, false, nullptr))
+    {
+        WriteLog (116, "Could not write " + file.getFullPathName(), "LoadFiles", 0, profile->productName);
+        return fileNotWritten;
+    }
+    return 1;
+}
+
+int SafeAndLoad::LoadFiles (int)
+{
+    juce::File folder;
+    const auto found = FindFolder (Operation::load, folder);
+    if (found != 1 || folder == juce::File())
+        return found;
+
+    const auto file = folder.getChildFile ("IP.txt");
+    if (! file.existsAsFile())
+        return 0;
+
+    const auto text = file.loadFileAsString().toStdString();
+    if (text.empty())
+        return 0;
+
+    globalData->SetIp (text);
+    return 1;
+}
+
+int SafeAndLoad::LoadNebelhornGuiSettings()
+{
+    juce::File folder;
+    const auto found = FindFolder (Operation::loadGui, folder);
+    if (found != 1 || folder == juce::File())
+        return found;
+
+    const auto file = folder.getChildFile ("GuiSettings.txt");
+    if (! file.exists())
+        return -5;
+    if (file.isDirectory() || file.getSize() == 0)
+        return 1;
+
+    ApplyGuiSettings (file.loadFileAsString().toStdString());
+    return 1;
+}
+
+void SafeAndLoad::ApplyGuiSettings (const std::string& text)
+{
+    std::string remaining = text;
+    std::string values[5];
+    for (auto& value : values)
+        value = TakeValue (remaining);
+
+    // A damaged size keeps the current one; sizes stay within what the editor can show.
+    if (const auto size = ReadLeadingFloat (values[0]))
+        globalData->SetGuiSize (std::clamp (*size, 0.0f, 5.0f));
+
+    globalData->SetKnobResolution ((float) std::clamp (StringToInt (values[1]), 0, 1000));
+    globalData->SetSerial (values[2]);
+    globalData->SetZeroPreset (values[4] != "0");
+
+    // A frame rate of 0 or less has no period; SetFps ignores it.
+    if (! values[3].empty())
+        globalData->SetFps (StringToInt (values[3]));
+
+    globalData->knobResolutionChanged.Raise();
+}

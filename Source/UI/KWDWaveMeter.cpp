@@ -1,0 +1,10 @@
+#include "KWDWaveMeter.h"
+
+KWDWaveMeter::KWDWaveMeter()
+{
+    setSize (155, 90);
+}
+
+void KWDWaveMeter::paint (juce::Graphics&)
+{
+}

@@ -1,0 +1,42 @@
+#include "Knob.h"
+
+Knob::Knob (int knobIndex)
+    : index (knobIndex)
+{
+}
+
+void Knob::SetFilmstrip (juce::Image newStrip, int frameCount)
+{
+    filmstrip = newStrip;
+
+    if (filmstrip.isValid() && frameCount > 0)
+    {
+        frames = frameCount;
+        frameHeight = filmstrip.getHeight() / frameCount;
+        frameWidth = filmstrip.getWidth();
+    }
+    else
+    {
+        frames = 0;
+    }
+    repaint();
+}
+
+int Knob::CurrentFrame() const
+{
+    const auto range = getMaximum() - getMinimum();
+    if (frames <= 0 || range <= 0.0)
+        return 0;
+
+    const auto frame = (int) ((getValue() - getMinimum()) / range * (frames - 1));
+    return juce::jlimit (0, frames - 1, frame);
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    if (frames <= 0 || ! filmstrip.isValid())
+        return;
+
+    const auto sourceY = (int) ((float) frameHeight * (float) CurrentFrame());
+    g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, sourceY, frameWidth, frameHeight);
+}

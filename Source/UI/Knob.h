@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A rotary slider drawn from a filmstrip, one frame per position. The processor
+    owns the device knobs (indexes 0 to 8); the editor owns its logo knob (50).
+    Message thread. */
+class Knob : public juce::Slider
+{
+public:
+    explicit Knob (int knobIndex);
+
+    /** Stores the strip (a shared reference) and cuts it into frameCount frames
+        stacked top to bottom; a null image removes the strip. */
+    void SetFilmstrip (juce::Image newStrip, int frameCount);
+
+    /** The frame shown for the current value, 0 to frame count - 1. */
+    int CurrentFrame() const;
+
+    /** True while the user drags the knob; nothing else moves it then. */
+    bool IsDragging() const noexcept { return dragging; }
+
+    int GetIndex() const noexcept { return index; }
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void startedDragging() override { dragging = true; }
+    void stoppedDragging() override { dragging = false; }
+
+private:
+    juce::Image filmstrip;
+    int frames = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool dragging = false;
+    const int index;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};

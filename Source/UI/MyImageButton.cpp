@@ -1,0 +1,70 @@
+#include "MyImageButton.h"
+
+#include "Core/GlobalData.h"
+
+namespace
+{
+juce::Image GreyCopy (const juce::Image& image)
+{
+    auto copy = image.createCopy();
+    copy.desaturate();
+    return copy;
+}
+} // namespace
+
+MyImageButton::MyImageButton (juce::Image imageA, juce::Image imageB, GlobalData* globalDataToUse, int buttonId)
+    : id (buttonId),
+      a (imageA),
+      b (imageB),
+      greyA (GreyCopy (imageA)),
+      greyB (GreyCopy (imageB)),
+      globalData (globalDataToUse)
+{
+}
+
+void MyImageButton::SetState (int newState)
+{
+    state = newState;
+    repaint();
+}
+
+void MyImageButton::mouseDown (const juce::MouseEvent&)
+{
+    if (! isEnabled() || (getParentComponent() != nullptr && ! getParentComponent()->isEnabled()))
+        return;
+
+    const auto old = state;
+    state = old != 1 ? 1 : 0;
+
+    if (id == lampId)
+    {
+        globalData->SetSwitchState (0, state);
+    }
+    else if (id == powerSwitchId)
+    {
+        if (old == 1)
+        {
+            globalData->deactivate = false;
+            globalData->sendAllKnobsRequest.Raise();
+        }
+        else
+        {
+            globalData->deactivate = true;
+        }
+        globalData->deactivateChanged.Raise();
+    }
+    repaint();
+}
+
+const juce::Image& MyImageButton::ImageToDraw() const
+{
+    if (globalData->deactivate)
+        return state == 1 ? greyA : greyB;
+    return state == 1 ? a : b;
+}
+
+void MyImageButton::paint (juce::Graphics& g)
+{
+    const auto& image = ImageToDraw();
+    g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
+}

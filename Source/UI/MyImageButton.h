@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GlobalData;
+
+/** A two-image toggle: the lamp (id 1) and the power switch (id 2). A click
+    flips its state and reports it through GlobalData. Image A is drawn in
+    state 1, image B in state 0, desaturated copies while the plug-in is
+    deactivated. Message thread. */
+class MyImageButton : public juce::Component
+{
+public:
+    enum { lampId = 1, powerSwitchId = 2 };
+
+    MyImageButton (juce::Image imageA, juce::Image imageB, GlobalData* globalDataToUse, int buttonId);
+
+    /** Stores the state (0 or 1) and repaints; used by the processor. */
+    void SetState (int newState);
+    int GetState() const noexcept { return state; }
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    const juce::Image& ImageToDraw() const;
+
+    int state = 0;
+    const int id;
+    juce::Image a, b, greyA, greyB;
+    GlobalData* globalData;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyImageButton)
+};

@@ -1,0 +1,255 @@
+// What a DAW sees of the built VST3 and VST2 plug-ins.
+#include "TestHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+using Format = TestHost::Format;
+
+juce::String PathOf (Format format)
+{
+    return format == Format::vst3 ? KWD_VST3_BUNDLE : KWD_VST2_LIBRARY;
+}
+
+std::string NameOf (const testing::TestParamInfo<Format>& info)
+{
+    return info.param == Format::vst3 ? "Vst3" : "Vst2";
+}
+
+juce::uint32 ReadBigEndian (const juce::MemoryBlock& block, size_t offset)
+{
+    return juce::ByteOrder::bigEndianInt (static_cast<const char*> (block.getData()) + offset);
+}
+
+void WriteBigEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
+{
+    const juce::uint8 bytes[] = { (juce::uint8) (value >> 24), (juce::uint8) (value >> 16), (juce::uint8) (value >> 8), (juce::uint8) value };
+    block.copyFrom (bytes, (int) offset, 4);
+}
+
+/** The host keeps the plug-in's chunk inside a VST2 bank (for VST3 behind a
+    16-byte "VstW" header, inside the host's own XML): size at byte 156 of the
+    bank, data from byte 160. */
+struct BankedState
+{
+    static constexpr size_t sizeField = 156, dataStart = 160;
+
+    juce::MemoryBlock bank;
+    size_t headerBytes = 0;
+    std::unique_ptr<juce::XmlElement> vst3Wrapper;
+
+    BankedState (Format format, const juce::MemoryBlock& hostState)
+    {
+        if (format == Format::vst3)
+        {
+            vst3Wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            bank.fromBase64Encoding (vst3Wrapper->getChildByName ("IComponent")->getAllSubText());
+            headerBytes = 16;
+        }
+        else
+        {
+            bank = hostState;
+        }
+    }
+
+    juce::MemoryBlock Payload() const
+    {
+        const auto size = ReadBigEndian (bank, headerBytes + sizeField);
+        return juce::MemoryBlock (static_cast<const char*> (bank.getData()) + headerBytes + dataStart, size);
+    }
+
+    juce::MemoryBlock WithPayload (const juce::MemoryBlock& payload) const
+    {
+        juce::MemoryBlock result (bank.getData(), headerBytes + dataStart);
+        result.append (payload.getData(), payload.getSize());
+        WriteBigEndian (result, headerBytes + 4, (juce::uint32) (dataStart - 8 + payload.getSize()));
+        WriteBigEndian (result, headerBytes + sizeField, (juce::uint32) payload.getSize());
+
+        if (vst3Wrapper == nullptr)
+            return result;
+
+        juce::XmlElement wrapper (*vst3Wrapper);
+        wrapper.getChildByName ("IComponent")->deleteAllTextElements();
+        wrapper.getChildByName ("IComponent")->addTextElement (result.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+        return hostState;
+    }
+};
+
+class PluginInHost : public testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> Load (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::String error;
+        onMessageThread ([&] { instance = host.Load (GetParam(), PathOf (GetParam()), sampleRate, blockSize, error); });
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    void Unload (std::unique_ptr<juce::AudioPluginInstance>& instance)
+    {
+        onMessageThread ([&] { instance.reset(); });
+    }
+
+    TestHost host;
+};
+} // namespace
+
+TEST_P (PluginInHost, ShowsTheProductIdentity)
+{
+    std::unique_ptr<juce::PluginDescription> description;
+    onMessageThread ([&] { description = host.Describe (GetParam(), PathOf (GetParam())); });
+    ASSERT_NE (description, nullptr);
+
+    EXPECT_EQ (description->name, "Klangwolkendecke");
+    EXPECT_EQ (description->manufacturerName, "Brenkow Tonwerkstatt");
+    EXPECT_TRUE (description->version.startsWith ("1.4.0")) << description->version; // VST2 hosts show four parts
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+
+    if (GetParam() == Format::vst2)
+        EXPECT_EQ (description->uniqueId, (int) juce::ByteOrder::bigEndianInt ("KWDT"));
+    else
+        EXPECT_EQ (description->category, "Fx");
+
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+    onMessageThread ([&] {
+        EXPECT_FALSE (instance->acceptsMidi());
+        EXPECT_FALSE (instance->producesMidi());
+        EXPECT_TRUE (instance->hasEditor());
+        EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    });
+    Unload (instance);
+}
+
+TEST_P (PluginInHost, OffersTheSevenLegacyParameters)
+{
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+
+    const char* names[] = { "PreDelay", "Density", "Mix", "Input", "Size", "Decay", "--" };
+    // The VST3 client adds its bypass parameter behind ours.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), GetParam() == Format::vst3 ? 8 : 7);
+
+    onMessageThread ([&] {
+        for (int i = 0; i < 7; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (parameters[i]->getName (100), names[i]);
+            EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String (i));
+        }
+    });
+    Unload (instance);
+}
+
+TEST_P (PluginInHost, PassesAudioThroughBitExact)
+{
+    const struct { double sampleRate; int blockSize; int channels; } cases[] = {
+        { 44100.0, 32, 2 }, { 48000.0, 512, 2 }, { 96000.0, 1024, 2 }, { 44100.0, 256, 1 },
+    };
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.blockSize) + " samples, " + juce::String (c.channels) + " channels");
+        auto instance = Load (c.sampleRate, c.blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        onMessageThread ([&] {
+            instance->releaseResources();
+            instance->setPlayConfigDetails (c.channels, c.channels, c.sampleRate, c.blockSize);
+            instance->prepareToPlay (c.sampleRate, c.blockSize);
+        });
+
+        juce::AudioBuffer<float> buffer (c.channels, c.blockSize);
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.blockSize; ++i)
+                    buffer.setSample (ch, i, sample (random));
+
+            juce::AudioBuffer<float> original (buffer);
+            juce::MidiBuffer midi;
+            instance->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                ASSERT_EQ (std::memcmp (buffer.getReadPointer (ch), original.getReadPointer (ch), sizeof (float) * (size_t) c.blockSize), 0)
+                    << "channel " << ch << ", block " << block;
+        }
+        Unload (instance);
+    }
+}
+
+TEST_P (PluginInHost, KeepsItsStateInTheStandardBankLayout)
+{
+    auto first = Load();
+    ASSERT_NE (first, nullptr);
+
+    juce::MemoryBlock fresh;
+    onMessageThread ([&] { first->getStateInformation (fresh); });
+    const BankedState banked (GetParam(), fresh);
+
+    // The bank header as every host reads it, and our XML behind it.
+    EXPECT_EQ (ReadBigEndian (banked.bank, banked.headerBytes), juce::ByteOrder::bigEndianInt ("CcnK"));
+    const auto payload = banked.Payload();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (payload.getData(), (int) payload.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<Root><Knob0>0</Knob0><Knob1>0</Knob1><Knob2>0</Knob2><Knob3>0</Knob3><Knob4>0</Knob4><Knob5>0</Knob5><Deactivate>0</Deactivate></Root>");
+
+    // A state the host restores reaches the knobs and comes back on the next save.
+    juce::XmlElement stored ("Root");
+    const float values[] = { 0.25f, 0.5f, 0.75f, 1.0f, 0.1f, 0.9f };
+    for (int i = 0; i < 6; ++i)
+        stored.createNewChildElement ("Knob" + juce::String (i))->addTextElement (juce::String (values[i]));
+    juce::MemoryBlock storedPayload;
+    juce::AudioProcessor::copyXmlToBinary (stored, storedPayload);
+
+    auto second = Load();
+    ASSERT_NE (second, nullptr);
+    juce::MemoryBlock saved;
+    onMessageThread ([&] {
+        const auto state = banked.WithPayload (storedPayload);
+        second->setStateInformation (state.getData(), (int) state.getSize());
+        second->getStateInformation (saved);
+    });
+
+    const auto savedPayload = BankedState (GetParam(), saved).Payload();
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (savedPayload.getData(), (int) savedPayload.getSize());
+    ASSERT_NE (savedXml, nullptr);
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_FLOAT_EQ (savedXml->getChildByName ("Knob" + juce::String (i))->getAllSubText().getFloatValue(), values[i]);
+    }
+    Unload (first);
+    Unload (second);
+}
+
+TEST_P (PluginInHost, SurvivesRepeatedLoadingAndUnloading)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        auto instance = Load();
+        ASSERT_NE (instance, nullptr);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+        Unload (instance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, PluginInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
