@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <net/if.h>
 
 using namespace Platform;
@@ -89,13 +90,15 @@ TEST (NetworkInterfaces, ListsARealAdapterThatIsUpWithMaskAndBroadcast)
 {
     ASSERT_TRUE (OnlyLoopbackExists()) << "interfaces are changed only inside a private network namespace";
 
+    // Removing one end removes the pair, whatever assertion ends the test
+    const std::unique_ptr<const char, void (*) (const char*)> pair ("kwdtest0", [] (const char* name) {
+        RunCommand (std::string ("ip link del ") + name);
+    });
     ASSERT_TRUE (RunCommand ("ip link add kwdtest0 type veth peer name kwdtest1"));
     ASSERT_TRUE (RunCommand ("ip addr add 10.200.0.1/24 broadcast + dev kwdtest0 && ip link set kwdtest0 up"));
     ASSERT_TRUE (RunCommand ("ip addr add 10.200.1.1/24 dev kwdtest1")); // stays down
 
     const auto list = GetSystemInterfaces();
-    RunCommand ("ip link del kwdtest0");
-
     ASSERT_EQ (list.size(), 1u);
     EXPECT_EQ (list[0].name, "kwdtest0");
     EXPECT_EQ (FormatIPv4 (list[0].address), "10.200.0.1");
