@@ -76,12 +76,6 @@ bool SocketHandle::SetNonBlocking (bool shouldBeNonBlocking)
     return wanted == flags || ::fcntl (native, F_SETFL, wanted) == 0;
 }
 
-bool SocketHandle::IsNonBlocking() const
-{
-    const int flags = IsValid() ? ::fcntl (native, F_GETFL, 0) : -1;
-    return flags >= 0 && (flags & O_NONBLOCK) != 0;
-}
-
 SocketHandle::Clock::time_point SocketHandle::DeadlineAfter (int timeoutMs)
 {
     return Clock::now() + std::chrono::milliseconds (timeoutMs > 0 ? timeoutMs : 0);

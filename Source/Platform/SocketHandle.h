@@ -82,9 +82,6 @@ public:
     /** Switches between blocking and non-blocking mode. Returns false when the switch failed. */
     bool SetNonBlocking (bool shouldBeNonBlocking);
 
-    /** True when the socket is in non-blocking mode (false also for an unusable socket). */
-    bool IsNonBlocking() const;
-
     /** The moment timeoutMs from now (a negative limit counts as 0). */
     static Clock::time_point DeadlineAfter (int timeoutMs);
 

@@ -27,16 +27,11 @@ StreamSocket::StreamSocket()
 
 ConnectResult StreamSocket::Connect (IPv4Endpoint remote, int timeoutMs)
 {
-    const bool wasNonBlocking = handle.IsNonBlocking();
     if (! handle.SetNonBlocking (true))
         return ConnectResult::failed;
 
     const auto result = ConnectNonBlocking (remote, timeoutMs);
-
-    if (! wasNonBlocking && ! handle.SetNonBlocking (false))
-        return ConnectResult::failed;
-
-    return result;
+    return handle.SetNonBlocking (false) ? result : ConnectResult::failed;
 }
 
 ConnectResult StreamSocket::ConnectNonBlocking (IPv4Endpoint remote, int timeoutMs)

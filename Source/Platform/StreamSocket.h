@@ -32,14 +32,10 @@ public:
     /** Closes the connection now (the destructor does it otherwise). */
     void Close() { handle.Close(); }
 
-    /** Switches between blocking and non-blocking mode; false when the switch failed. The calls
-        below behave the same in either mode. */
-    bool SetNonBlocking (bool shouldBeNonBlocking) { return handle.SetNonBlocking (shouldBeNonBlocking); }
-
     /** Connects to remote, waiting at most timeoutMs. A refusal is told apart from a time-out
         (a refused attempt also counts as "writable", so the socket's own error is read). The
-        socket's blocking mode is the same afterwards as before. After any result but connected
-        the socket is of no further use: close it. */
+        attempt runs in non-blocking mode; the socket is blocking again afterwards. After any
+        result but connected the socket is of no further use: close it. */
     ConnectResult Connect (IPv4Endpoint remote, int timeoutMs);
 
     /** Sends up to sizeBytes, waiting at most timeoutMs for room to send. Returns ok with the

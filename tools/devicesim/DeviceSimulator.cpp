@@ -162,9 +162,8 @@ int HeldInRange (double value, const KnobRow& row)
 } // namespace
 
 //==============================================================================
-class DeviceSimulator::Sockets
+struct DeviceSimulator::Sockets
 {
-public:
     in_addr address {};
     in_addr broadcast {};
     bool hasBroadcast = false;
@@ -306,12 +305,6 @@ void DeviceSimulator::TurnKnob (int id, int value)
     row.moved = true;
 }
 
-void DeviceSimulator::SetLevels (LevelPair newLevels)
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    levels = newLevels;
-}
-
 KnobRow DeviceSimulator::GetRow (int id) const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -340,12 +333,6 @@ int DeviceSimulator::GetDiscoveryRequestCount() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return discoveryRequests;
-}
-
-int DeviceSimulator::GetReportsSent() const
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return reportsSent;
 }
 
 bool DeviceSimulator::WaitForRequests (std::size_t count, int timeoutMs) const
@@ -686,12 +673,9 @@ void DeviceSimulator::StreamReports()
         if (! config.sendReports)
             continue;
 
+        // Nobody may be listening between two of the plug-in's polls: a lost report is normal
         const auto datagram = Datagram (CurrentReport(), oversizedReportBytes);
-        if (::sendto (sockets->report.Get(), datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*> (&target), sizeof (target)) >= 0)
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            ++reportsSent;
-        }
+        ::sendto (sockets->report.Get(), datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
     }
 }
 } // namespace DeviceSim

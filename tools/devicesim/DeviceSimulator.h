@@ -48,13 +48,16 @@
       Row r is device knob id r: 0 the lamp, 1 to 6 the knobs, 9 the screen brightness.
 
     Faults (DeviceFaults) can be switched per device at any time; SetFaults returns once they
-    are in effect. HTTP faults apply to every page, or only to faultPage when that is set.
+    are in effect. The HTTP faults (slow, never closing, not found, length, segments, garbage
+    answers) apply to every page, or only to faultPage when that is set; the others apply to
+    whatever they touch.
 
     Everything is bounded: Stop() (and the destructor) ends every loop within about 50 ms, ends
     slow and never-closing connections, closes every socket and joins every thread. Unless told
     otherwise the device only runs on loopback addresses.
 
-    Thread safety: every public member may be called from any thread.
+    Thread safety: Start and Stop belong to the thread that owns the device; every other public
+    member may be called from any thread, also while the device serves.
 */
 namespace DeviceSim
 {
@@ -135,6 +138,7 @@ public:
     /** Stops serving, ends every connection and joins every thread. Safe to call twice. */
     void Stop();
 
+    /** Why Start failed (empty when it did not). */
     std::string GetError() const;
     const DeviceConfig& GetConfig() const { return config; }
 
@@ -144,16 +148,18 @@ public:
 
     /** Turns a knob on the hardware: sets the row's value (held in its range) and its moved flag. */
     void TurnKnob (int id, int value);
-    void SetLevels (LevelPair newLevels);
+    /** The device's knob row id (0 to 9) as it is now; an empty row for other ids. */
     KnobRow GetRow (int id) const;
 
     /** The report the device would send now. */
     std::string CurrentReport() const;
 
+    /** Copies of what the device received so far, in arrival order: every HTTP request, the
+        "/knob?" requests among them (also those it did not apply), and the number of exact
+        discovery requests. */
     std::vector<HttpRequest> GetRequests() const;
     std::vector<KnobRequest> GetKnobRequests() const;
     int GetDiscoveryRequestCount() const;
-    int GetReportsSent() const;
 
     /** Wait (at most timeoutMs) until at least count requests, "/knob?" requests or discovery
         requests arrived; false when the time ran out. A discovery request is counted once its
@@ -163,7 +169,7 @@ public:
     bool WaitForDiscoveryRequests (int count, int timeoutMs) const;
 
 private:
-    class Sockets;
+    struct Sockets;
     struct Connection;
 
     void ServeHttp();
@@ -196,7 +202,6 @@ private:
     std::vector<HttpRequest> requests;
     std::vector<KnobRequest> knobRequests;
     int discoveryRequests = 0;
-    int reportsSent = 0;
     std::string error;
     int listenerWanted = 0;
     int listenerDone = 0;
