@@ -41,7 +41,8 @@ struct KlangwolkendeckeProcessor::ReplaceQuestion : juce::ModalComponentManager:
 
 bool KlangwolkendeckeProcessor::WritePresetFile (const juce::File& file)
 {
-    if (file.getFullPathName().isNotEmpty() && KnobValuesAsXml()->writeTo (file, PresetFormat()))
+    // Never in place of a folder: replacing a file would delete an empty one.
+    if (file.getFullPathName().isNotEmpty() && ! file.isDirectory() && KnobValuesAsXml()->writeTo (file, PresetFormat()))
         return true;
 
     WriteLog (120, "Could not write the preset " + file.getFullPathName(), "PresetFiles", __LINE__, profile->productName);
@@ -99,8 +100,10 @@ void KlangwolkendeckeProcessor::LoadCustomPreset (const std::string& path)
     if (start < 0)
         return;
 
-    const auto root = juce::XmlDocument::parse (text.substring (start));
-    if (root == nullptr)
+    // A damaged document changes nothing, not even the knobs before the damage.
+    juce::XmlDocument document (text.substring (start));
+    const auto root = document.getDocumentElement();
+    if (root == nullptr || document.getLastParseError().isNotEmpty())
         return;
 
     CreateKnobsAndParameters();

@@ -1,14 +1,200 @@
 #include "Core/PluginProcessor.h"
 
+#include "Core/Conversions.h"
 #include "ProcessorFixture.h"
 #include "UI/Knob.h"
+#include "UI/MyImageButton.h"
 
-using ProcessorLifetime = ProcessorFixture;
-
-TEST_F (ProcessorLifetime, ExistsWithKnobsAndParametersAfterConstruction)
+namespace
 {
+juce::MemoryBlock HostState (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    if (auto element = juce::parseXML (xml))
+        juce::AudioProcessor::copyXmlToBinary (*element, block);
+    return block;
+}
+
+juce::MemoryBlock KnobState (const std::vector<const char*>& values, const char* deactivate = nullptr)
+{
+    juce::String xml = "<Root>";
+    for (size_t i = 0; i < values.size(); ++i)
+        xml << "<Knob" << (int) i << ">" << values[i] << "</Knob" << (int) i << ">";
+    if (deactivate != nullptr)
+        xml << "<Deactivate>" << deactivate << "</Deactivate>";
+    return HostState (xml + "</Root>");
+}
+} // namespace
+
+class Processor : public ProcessorFixture
+{
+protected:
+    void Restore (const juce::MemoryBlock& state)
+    {
+        onMessageThread ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    }
+
+    float Knob (int index) { return onMessageThreadResult ([&] { return (float) processor->GetKnob (index)->getValue(); }); }
+
+    std::unique_ptr<juce::XmlElement> SavedState()
+    {
+        juce::MemoryBlock block;
+        onMessageThread ([&] { processor->getStateInformation (block); });
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+};
+
+TEST_F (Processor, OffersSixManagedParameters)
+{
+    const char* ids[] = { "preDelay", "density", "mix", "input", "size", "decay" };
+    const char* names[] = { "Pre Delay", "Density", "Mix", "Input", "Size", "Decay" };
     onMessageThread ([&] {
-        EXPECT_TRUE (processor->AreKnobsCreated());
-        EXPECT_NE (processor->GetKnob (8), nullptr);
+        ASSERT_EQ (processor->getParameters().size(), 6);
+        for (int i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE (i);
+            auto* parameter = processor->GetParameter (i);
+            EXPECT_EQ (parameter->getParameterID(), ids[i]);
+            EXPECT_EQ (parameter->getName (100), names[i]);
+            EXPECT_FLOAT_EQ (parameter->get(), 0.5f);
+            EXPECT_FLOAT_EQ (parameter->range.start, 0.0f);
+            EXPECT_FLOAT_EQ (parameter->range.end, 1.0f);
+            EXPECT_FLOAT_EQ (parameter->range.interval, 0.01f);
+        }
     });
+}
+
+TEST_F (Processor, AnswersTheLegacyParameterCalls)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    onMessageThread ([&] {
+        EXPECT_EQ (processor->getNumParameters(), 7);
+        EXPECT_EQ (processor->getParameterName (0), "PreDelay");
+        EXPECT_EQ (processor->getParameterName (6), "--");
+        EXPECT_EQ (processor->getParameterName (7), "");
+        EXPECT_EQ (processor->getParameterName (3, 3), "Inp");
+        EXPECT_EQ (processor->getParameterText (3), "3");
+        EXPECT_EQ (processor->getParameterText (7), "7");
+        EXPECT_EQ (processor->getParameterText (8), "");
+        EXPECT_EQ (processor->getInputChannelName (0), "1");
+        EXPECT_EQ (processor->getOutputChannelName (1), "2");
+
+        processor->GetKnob (2)->setValue (0.3, juce::sendNotificationSync); // as a drag does
+        EXPECT_FLOAT_EQ (processor->getParameter (2), 0.3f);
+        EXPECT_FLOAT_EQ (processor->getParameter (42), 0.0f);
+    });
+
+    // The legacy setter only leaves the value for the knob synchronisation.
+    processor->setParameter (1, 0.7f);
+    processor->setParameter (2, -0.5f);
+    processor->setParameter (8, -0.5f);
+    EXPECT_TRUE (Data().knobValueChanged[1].Take());
+    EXPECT_FLOAT_EQ (Data().knobValue[1], 0.7f);
+    EXPECT_FALSE (Data().knobValueChanged[2].IsSet());
+    EXPECT_TRUE (Data().knobValueChanged[8].Take());
+    EXPECT_FLOAT_EQ (Data().knobValue[8], -0.5f);
+    EXPECT_FLOAT_EQ (Knob (1), 0.0f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+TEST_F (Processor, SavesKnobsAndDeactivateAsXml)
+{
+    const auto state = SavedState();
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<Root><Knob0>0</Knob0><Knob1>0</Knob1><Knob2>0</Knob2><Knob3>0</Knob3><Knob4>0</Knob4><Knob5>0</Knob5><Deactivate>0</Deactivate></Root>");
+
+    Restore (KnobState ({ "0.5", "0.25", "1", "0.75", "0.1", "0.9" }));
+    const auto after = SavedState();
+    const char* expected[] = { "0.5", "0.25", "1", "0.75", "0.1", "0.9" };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (after->getChildByName ("Knob" + juce::String (i))->getAllSubText(), expected[i]);
+    EXPECT_TRUE (processor->IsRestorePending());
+}
+
+TEST_F (Processor, IgnoresAnAllZeroStateWhileZeroPresetIsOn)
+{
+    Restore (KnobState ({ "0.4", "0.4", "0.4", "0.4", "0.4", "0.4" }));
+    Restore (KnobState ({ "0", "0", "0", "0", "0", "0" }));
+    EXPECT_FLOAT_EQ (Knob (0), 0.4f);
+    EXPECT_FALSE (processor->IsRestorePending());
+
+    Data().zeroPreset = false;
+    Restore (KnobState ({ "0", "0", "0", "0", "0", "0" }));
+    EXPECT_FLOAT_EQ (Knob (0), 0.0f);
+    EXPECT_TRUE (processor->IsRestorePending());
+}
+
+TEST_F (Processor, AppliesOutOfRangeValuesButCancelsTheFullSend)
+{
+    Restore (KnobState ({ "0.2", "13", "0.2", "0.2", "0.2", "0.2" }));
+    EXPECT_FLOAT_EQ (Knob (1), 1.0f);
+    EXPECT_FLOAT_EQ (Knob (0), 0.2f);
+    EXPECT_FLOAT_EQ (Data().knobValue[1], 13.0f);
+    EXPECT_FALSE (processor->IsRestorePending());
+}
+
+TEST_F (Processor, OnlyRaisesDeactivateFromAState)
+{
+    Restore (KnobState ({ "0.3" }, "1"));
+    EXPECT_TRUE (Data().deactivate);
+    EXPECT_EQ (onMessageThreadResult ([&] { return processor->GetPowerButton().GetState(); }), 1);
+
+    Restore (KnobState ({ "0.3" }, "0"));
+    EXPECT_TRUE (Data().deactivate);
+}
+
+TEST_F (Processor, SurvivesDamagedHostStates)
+{
+    const struct { const char* name; juce::MemoryBlock state; bool stillPending; } cases[] = {
+        { "not a container", juce::MemoryBlock ("garbage", 7), true },
+        { "empty", juce::MemoryBlock(), true },
+        { "truncated", [] { auto b = KnobState ({ "0.9", "0.9" }); b.setSize (b.getSize() / 2); return b; }(), true },
+        { "unknown elements", HostState ("<Root><Knob9>0.9</Knob9><Other>1</Other><Knob0x>0.9</Knob0x></Root>"), true },
+        { "NaN and text", KnobState ({ "nan", "inf", "abc" }), true },
+        { "huge numbers", KnobState ({ "1e30", "-1e30" }), false },
+        { "empty knob text", KnobState ({ "" }), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Restore (KnobState ({ "0.5", "0.5", "0.5", "0.5", "0.5", "0.5" }));
+        Restore (c.state);
+        EXPECT_EQ (processor->IsRestorePending(), c.stillPending);
+        for (int i = 3; i < 6; ++i) // no case names these knobs
+            EXPECT_FLOAT_EQ (Knob (i), 0.5f);
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_TRUE (std::isfinite (Knob (i)));
+            EXPECT_TRUE (std::isfinite (Data().knobValue[(size_t) i].load()));
+        }
+    }
+}
+
+TEST_F (Processor, KeepsItsWidgetsAcrossEditors)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        onMessageThread ([&] {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+            EXPECT_TRUE (processor->IsEditorOpen());
+        });
+        EXPECT_FALSE (processor->IsEditorOpen());
+    }
+    onMessageThread ([&] {
+        EXPECT_NE (processor->GetKnob (0), nullptr);
+        EXPECT_EQ (processor->GetLampButton().GetState(), 0);
+    });
+}
+
+TEST_F (Processor, PassesAudioThroughUntouched)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int i = 0; i < 64; ++i)
+        buffer.setSample (i % 2, i, (float) i / 64.0f);
+    juce::AudioBuffer<float> original (buffer);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), original.getReadPointer (ch), 64 * sizeof (float)), 0);
 }

@@ -1,0 +1,153 @@
+#include "Core/SafeAndLoad.h"
+
+#include "Core/GlobalData.h"
+#include "Core/WriteLog.h"
+#include "Platform/UserFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Instance
+{
+    std::shared_ptr<const ProductProfile> profile = std::make_shared<KlangwolkendeckeProfile>();
+    GlobalData data { profile };
+    SafeAndLoad files { &data, profile.get() };
+
+    explicit Instance (int number = 1)
+    {
+        data.isMaster = number == 1;
+        data.instanceNumber = number;
+    }
+
+    juce::File Folder() const { return files.SettingsFolder(); }
+};
+
+juce::File ProductFolder()
+{
+    return UserFolders::LocalAppData().getChildFile ("Brenkow Tonwerkstatt").getChildFile ("Klangwolkendecke");
+}
+
+juce::String TodaysLog()
+{
+    return UserFolders::LocalAppData().getChildFile ("Brenkow Tonwerkstatt/Klangwolkendecke").getChildFile (juce::String (LogFileName())).loadFileAsString();
+}
+} // namespace
+
+TEST (SafeAndLoad, CreatesTheFoldersOnFirstStartAndKeepsDefaults)
+{
+    Instance master;
+    EXPECT_EQ (master.files.LoadNebelhornGuiSettings(), -5);
+    EXPECT_TRUE (ProductFolder().getChildFile ("1").isDirectory());
+    EXPECT_FLOAT_EQ (master.data.guiSize, 0.1f);
+    EXPECT_EQ (master.data.fps, 30);
+}
+
+TEST (SafeAndLoad, KeepsEveryInstanceInItsOwnFolder)
+{
+    Instance master, third (3);
+    EXPECT_EQ (master.files.SafeFiles (1, "IP", "127.0.0.2"), 1);
+    EXPECT_EQ (third.files.SafeFiles (1, "IP", "127.0.0.3"), 1);
+
+    EXPECT_EQ (ProductFolder().getChildFile ("1/IP.txt").loadFileAsString(), "127.0.0.2");
+    EXPECT_EQ (ProductFolder().getChildFile ("3/IP.txt").loadFileAsString(), "127.0.0.3");
+}
+
+TEST (SafeAndLoad, ReadsBackWhatItWrote)
+{
+    Instance writer;
+    writer.data.SetSerial ("ABC");
+    writer.data.SetFps (60);
+    writer.data.zeroPreset = false;
+    writer.data.knobResolution = 10.0f;
+    writer.data.SetGuiSize (0.5f);
+
+    Instance reader;
+    EXPECT_EQ (reader.files.LoadNebelhornGuiSettings(), 1);
+    EXPECT_FLOAT_EQ (reader.data.guiSize, 0.5f);
+    EXPECT_FLOAT_EQ (reader.data.knobResolution, 10.0f);
+    EXPECT_EQ (reader.data.GetSerial(), "ABC");
+    EXPECT_EQ (reader.data.fps, 60);
+    EXPECT_EQ (reader.data.framePeriodMs, 16);
+    EXPECT_FALSE (reader.data.zeroPreset);
+    EXPECT_TRUE (reader.data.guiSettingsDirty.IsSet());
+    EXPECT_TRUE (reader.data.knobResolutionChanged.IsSet());
+}
+
+TEST (SafeAndLoad, ReadsDamagedSettingsAsFarAsTheyGo)
+{
+    const struct { const char* text; float size; float resolution; const char* serial; int fps; bool zeroPreset; bool dirty; } cases[] = {
+        { "Size = 2;\r\nKnob Resolution = 5;\r\nSerial = S;\r\n", 2.0f, 5.0f, "S", 30, true, false },          // no FPS value
+        { "Size = 1;\r\nKnob Resolution = 1;\r\nSerial = S;\r\nFPS = 0;\r\nZeroPreset = x;\r\n", 1.0f, 1.0f, "S", 30, true, false }, // a rate without period is ignored
+        { "Size = abc;\r\nKnob Resolution = -4;\r\nSerial = ;\r\nFPS = fast;\r\nZeroPreset = 0;\r\n", 0.1f, 0.0f, "", 30, false, false },
+        { "Size = 1;\r\nKnob Resolution = 1;\r\nSerial = S;\r\nFPS = 60;\r\n", 1.0f, 1.0f, "S", 60, true, true },
+        { "Size = 1e30;\r\nKnob Resolution = 99999;\r\n", 5.0f, 1000.0f, "", 30, true, false },                // beyond what the editor shows
+        { ";;;;;", 0.1f, 0.0f, "", 30, true, false },                                                              // no "=" at all
+        { "Size =", 0.1f, 0.0f, "", 30, true, false },                                                             // "=" last, no ";"
+        { "\xff\xfe\x00garbage", 0.1f, 0.0f, "", 30, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        Instance instance;
+        instance.Folder().createDirectory();
+        instance.Folder().getChildFile ("GuiSettings.txt").replaceWithText (c.text, false, false, nullptr);
+
+        EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
+        EXPECT_FLOAT_EQ (instance.data.guiSize, c.size);
+        EXPECT_FLOAT_EQ (instance.data.knobResolution, c.resolution);
+        EXPECT_EQ (instance.data.GetSerial(), c.serial);
+        EXPECT_EQ (instance.data.fps, c.fps);
+        EXPECT_EQ (instance.data.framePeriodMs, 1000 / c.fps);
+        EXPECT_EQ (instance.data.zeroPreset, c.zeroPreset);
+        EXPECT_EQ (instance.data.guiSettingsDirty.IsSet(), c.dirty);
+        instance.Folder().deleteRecursively();
+    }
+}
+
+TEST (SafeAndLoad, PassesTheStoredAddressOnUnchanged)
+{
+    Instance instance;
+    instance.data.SetIp ("127.0.0.9");
+    EXPECT_EQ (instance.files.LoadFiles (1), 0); // no file yet
+
+    instance.Folder().getChildFile ("IP.txt").replaceWithText ("", false, false, nullptr);
+    EXPECT_EQ (instance.files.LoadFiles (1), 0);
+    EXPECT_EQ (instance.data.GetIp(), "127.0.0.9");
+
+    instance.Folder().getChildFile ("IP.txt").replaceWithText ("127.0.0.2\r\n", false, false, nullptr);
+    EXPECT_EQ (instance.files.LoadFiles (1), 1);
+    EXPECT_EQ (instance.data.GetIp(), "127.0.0.2\r\n");
+}
+
+TEST (SafeAndLoad, ReportsAndLogsWhatItCouldNotWrite)
+{
+    // A file where the maker folder belongs: the folder cannot be created.
+    {
+        Instance instance;
+        UserFolders::LocalAppData().createDirectory();
+        instance.Folder().getParentDirectory().getParentDirectory().replaceWithText ("in the way");
+        EXPECT_EQ (instance.files.SafeFiles (1, "IP", "127.0.0.2"), -4);
+        EXPECT_EQ (instance.files.LoadFiles (1), -3);
+        EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), -3);
+        instance.Folder().getParentDirectory().getParentDirectory().deleteFile();
+    }
+    EXPECT_TRUE (TodaysLog().isEmpty()); // the log folder was in the way too
+
+    // A slave's instance folder that cannot be created.
+    {
+        Instance slave (2);
+        slave.Folder().getParentDirectory().createDirectory();
+        slave.Folder().replaceWithText ("in the way");
+        EXPECT_EQ (slave.files.SafeFiles (1, "IP", "127.0.0.2"), -5);
+        EXPECT_TRUE (TodaysLog().contains ("115:::Error on create the Slave Number : 2folder:::LoadFiles:::208:::"));
+    }
+
+    // The file itself cannot be written: a folder stands in its place.
+    {
+        Instance instance;
+        instance.Folder().getChildFile ("GuiSettings.txt/keep").createDirectory();
+        EXPECT_EQ (instance.files.SafeFiles (1, "GuiSettings", "Size = 1;"), SafeAndLoad::fileNotWritten);
+        EXPECT_TRUE (TodaysLog().contains ("116:::Could not write "));
+    }
+}
