@@ -29,6 +29,17 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
     while (condition())
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
+
+void SleepWhile (const std::function<bool()>& condition, int stepMs, int limitMs)
+{
+    for (int waitedMs = 0; condition() && waitedMs < limitMs; waitedMs += stepMs)
+        std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
+}
+
+// Long enough for a normal meter poll (one 50 ms report receive). A poll that
+// is probing a silent device is not waited for: it holds the shared state it
+// touches and finishes on its own.
+constexpr int meterPollWaitMs = 1000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -49,6 +60,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // Until instances coordinate, every instance works as a master.
     globalData->isMaster = true;
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
+    link = std::make_shared<DeviceLink> (globalData, tcpip, broadcast);
 
     auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
     auto lampOff = DecodeImage (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize);
@@ -70,7 +82,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
     stopTimer();
     SleepWhile ([this] { return tickRunning.load(); }, 10);
-    SleepWhile ([this] { return meterPollRunning.load(); }, 10);
+    SleepWhile ([this] { return link->meterPollRunning.load(); }, 10, meterPollWaitMs);
 
     globalData->SetPleaseExit();
     SleepWhile ([this] { return globalData->broadcastRunning.load(); }, 1);
@@ -109,9 +121,9 @@ void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameterIds[i], 1 },
-                                                                        parameterNames[i],
-                                                                        juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f),
-                                                                        0.5f);
+                                                                      parameterNames[i],
+                                                                      juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f),
+                                                                      0.5f);
         parameters[i] = parameter.get();
         addParameter (parameter.release());
     }
@@ -137,12 +149,20 @@ Knob* KlangwolkendeckeProcessor::GetKnob (int index) const noexcept
 
 void KlangwolkendeckeProcessor::EditorClosed()
 {
-    editorOpen = false;
+    link->editorOpen = false;
     editor = nullptr;
 }
 
+bool KlangwolkendeckeProcessor::IsEditorOpen() const noexcept
+{
+    return link->editorOpen;
+}
+
 //==============================================================================
-const juce::String KlangwolkendeckeProcessor::getName() const { return "Klangwolkendecke"; }
+const juce::String KlangwolkendeckeProcessor::getName() const
+{
+    return "Klangwolkendecke";
+}
 void KlangwolkendeckeProcessor::prepareToPlay (double, int) {}
 void KlangwolkendeckeProcessor::releaseResources() {}
 
@@ -151,35 +171,74 @@ void KlangwolkendeckeProcessor::processBlock (juce::AudioBuffer<float>&, juce::M
     // The device does the sound: the audio passes through untouched.
 }
 
-double KlangwolkendeckeProcessor::getTailLengthSeconds() const { return 0.0; }
-bool KlangwolkendeckeProcessor::acceptsMidi() const { return false; }
-bool KlangwolkendeckeProcessor::producesMidi() const { return false; }
-bool KlangwolkendeckeProcessor::silenceInProducesSilenceOut() const { return false; }
-bool KlangwolkendeckeProcessor::hasEditor() const { return true; }
+double KlangwolkendeckeProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool KlangwolkendeckeProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool KlangwolkendeckeProcessor::producesMidi() const
+{
+    return false;
+}
+bool KlangwolkendeckeProcessor::silenceInProducesSilenceOut() const
+{
+    return false;
+}
+bool KlangwolkendeckeProcessor::hasEditor() const
+{
+    return true;
+}
 
 juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
     editor = new KlangwolkendeckeEditor (*this);
-    editorOpen = true;
+    link->editorOpen = true;
     return editor;
 }
 
-int KlangwolkendeckeProcessor::getNumPrograms() { return 1; }
-int KlangwolkendeckeProcessor::getCurrentProgram() { return 0; }
+int KlangwolkendeckeProcessor::getNumPrograms()
+{
+    return 1;
+}
+int KlangwolkendeckeProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void KlangwolkendeckeProcessor::setCurrentProgram (int) {}
-const juce::String KlangwolkendeckeProcessor::getProgramName (int) { return {}; }
+const juce::String KlangwolkendeckeProcessor::getProgramName (int)
+{
+    return {};
+}
 void KlangwolkendeckeProcessor::changeProgramName (int, const juce::String&) {}
 
-const juce::String KlangwolkendeckeProcessor::getInputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
-const juce::String KlangwolkendeckeProcessor::getOutputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
-bool KlangwolkendeckeProcessor::isInputChannelStereoPair (int) const { return true; }
-bool KlangwolkendeckeProcessor::isOutputChannelStereoPair (int) const { return true; }
+const juce::String KlangwolkendeckeProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+const juce::String KlangwolkendeckeProcessor::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+bool KlangwolkendeckeProcessor::isInputChannelStereoPair (int) const
+{
+    return true;
+}
+bool KlangwolkendeckeProcessor::isOutputChannelStereoPair (int) const
+{
+    return true;
+}
 
 //==============================================================================
 // The host sees seven index-based parameters (one more than the six managed
 // ones), so the format clients route host automation through these calls.
-int KlangwolkendeckeProcessor::getNumParameters() { return legacyParameterCount; }
+int KlangwolkendeckeProcessor::getNumParameters()
+{
+    return legacyParameterCount;
+}
 
 const juce::String KlangwolkendeckeProcessor::getParameterName (int index)
 {

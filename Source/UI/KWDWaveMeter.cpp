@@ -8,3 +8,10 @@ KWDWaveMeter::KWDWaveMeter()
 void KWDWaveMeter::paint (juce::Graphics&)
 {
 }
+
+void KWDWaveMeter::PushSamples (float level1, float level2)
+{
+    const std::lock_guard<std::mutex> lock (sampleLock);
+    lastLevel1 = level1;
+    lastLevel2 = level2;
+}

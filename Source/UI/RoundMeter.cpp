@@ -18,3 +18,15 @@ void RoundMeter::paint (juce::Graphics& g)
     const auto& image = globalData->deactivate ? greyFace : face;
     g.drawImage (image, getLocalBounds().toFloat());
 }
+
+void RoundMeter::SetLevels (float first, float second)
+{
+    const std::lock_guard<std::mutex> lock (levelLock);
+    levels = { first, second };
+}
+
+RoundMeter::Levels RoundMeter::GetLevels() const
+{
+    const std::lock_guard<std::mutex> lock (levelLock);
+    return levels;
+}
