@@ -63,12 +63,7 @@ public:
     /** One run of the 5 ms timer. Message thread. */
     void Tick();
 
-    enum PresetResult
-    {
-        presetSaved = 1,
-        presetQuestionAsked = 0,
-        presetNotWritten = -1
-    };
+    enum PresetResult { presetSaved = 1, presetQuestionAsked = 0, presetNotWritten = -1 };
 
     /** Writes the current knob values to GlobalData's preset save path, or asks
         first when the file exists; raises GlobalData::presetWritten unless the
