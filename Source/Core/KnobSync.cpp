@@ -48,13 +48,12 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         return -5;
 
     const auto rows = link->rows.Get();
-    RecomputeInverseRanges (rows);
 
     std::array<bool, knobTotal> movedOnDevice {};
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
         const auto id = deviceKnobIds[k];
-        movedOnDevice[k] = rows[(size_t) id][rowMoved] != 0.0f && HasRange (id);
+        movedOnDevice[k] = rows[(size_t) id][rowMoved] != 0.0f && HasRange (rows, id);
         globalData->knobChangedOnDevice[k] = movedOnDevice[k];
 
         if (movedOnDevice[k])
@@ -108,9 +107,9 @@ void KlangwolkendeckeProcessor::SendHeldEntries (const ReportRows& rows, const s
     // pending; so does everything while the throttle holds the send back.
     std::vector<int> entries;
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
-        if (pendingEntries[k] && ! movedOnDevice[k] && HasRange (deviceKnobIds[k]))
+        if (pendingEntries[k] && ! movedOnDevice[k] && HasRange (rows, deviceKnobIds[k]))
             entries.push_back ((int) k);
-    if (pendingEntries[lampEntry] && HasRange (lampRow))
+    if (pendingEntries[lampEntry] && HasRange (rows, lampRow))
         entries.push_back (lampEntry);
 
     const auto now = juce::Time::currentTimeMillis();
@@ -146,7 +145,7 @@ std::string KlangwolkendeckeProcessor::BuildKnobPath (const std::vector<int>& en
     for (const auto entry : entries)
     {
         const auto id = (size_t) deviceKnobIds[(size_t) entry];
-        const auto value = currentValues[(size_t) entry] / inverseRanges[id] + rows[id][rowMinimum];
+        const auto value = currentValues[(size_t) entry] * Span (rows, (int) id) + rows[id][rowMinimum];
 
         // The first value keeps its fraction; the device takes the others as integers.
         path += path.empty() ? "/knob?" + IntToString ((int) id) + "/" + FloatToString (value)
@@ -165,13 +164,12 @@ void KlangwolkendeckeProcessor::SendInitialKnobState()
         return;
 
     const auto rows = link->rows.Get();
-    RecomputeInverseRanges (rows);
 
     // A knob whose row has no range is left to the periodic synchronisation.
     std::vector<int> entries;
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
-        if (HasRange (deviceKnobIds[k]))
+        if (HasRange (rows, deviceKnobIds[k]))
             entries.push_back ((int) k);
         else
             pendingEntries[k] = true;
@@ -187,14 +185,13 @@ void KlangwolkendeckeProcessor::SendInitialKnobState()
 void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
 {
     const auto rows = link->rows.Get();
-    RecomputeInverseRanges (rows);
 
     // The tick runs on the message thread, so the sliders and parameters are
     // safe to touch here without a MessageManagerLock.
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
         const auto id = deviceKnobIds[k];
-        if (! HasRange (id))
+        if (! HasRange (rows, id))
             continue;
 
         const auto value = juce::jlimit (0.0f, 1.0f, PluginValue (rows, id));
@@ -204,7 +201,7 @@ void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
     }
 
     StoreDeviceMixValue (rows);
-    if (HasRange (autoGainRow))
+    if (HasRange (rows, autoGainRow))
         globalData->SetAutoGain (rows[autoGainRow][rowValue] == 255.0f);
 }
 
@@ -244,27 +241,24 @@ bool KlangwolkendeckeProcessor::WaitForKnobRanges()
     return true;
 }
 
-void KlangwolkendeckeProcessor::RecomputeInverseRanges (const ReportRows& rows)
+// Scaling goes through the span itself, not its rounded inverse: a knob at full
+// scale must reach the device's maximum (255 of 0..255, not 254).
+float KlangwolkendeckeProcessor::Span (const ReportRows& rows, int deviceId)
 {
-    // A row whose maximum equals its minimum (every row before the first
-    // report) has no range, kept as 0: nothing is adopted from it or sent for it.
-    for (size_t r = 0; r < rows.size(); ++r)
-    {
-        const auto span = rows[r][rowMaximum] - rows[r][rowMinimum];
-        const auto inverse = span != 0.0f ? 1.0f / span : 0.0f;
-        inverseRanges[r] = std::isfinite (inverse) ? inverse : 0.0f;
-    }
+    return rows[(size_t) deviceId][rowMaximum] - rows[(size_t) deviceId][rowMinimum];
 }
 
-bool KlangwolkendeckeProcessor::HasRange (int deviceId) const noexcept
+bool KlangwolkendeckeProcessor::HasRange (const ReportRows& rows, int deviceId)
 {
-    return deviceId >= 0 && deviceId < reportRowCount && inverseRanges[(size_t) deviceId] != 0.0f;
+    // A row whose maximum equals its minimum (every row before the first report)
+    // has no range: nothing is adopted from it or sent for it.
+    return deviceId >= 0 && deviceId < reportRowCount && Span (rows, deviceId) != 0.0f && std::isfinite (Span (rows, deviceId));
 }
 
-float KlangwolkendeckeProcessor::PluginValue (const ReportRows& rows, int deviceId) const
+float KlangwolkendeckeProcessor::PluginValue (const ReportRows& rows, int deviceId)
 {
     const auto& row = rows[(size_t) deviceId];
-    return (row[rowValue] - row[rowMinimum]) * inverseRanges[(size_t) deviceId];
+    return (row[rowValue] - row[rowMinimum]) / Span (rows, deviceId);
 }
 
 void KlangwolkendeckeProcessor::MoveKnobTellingHost (int index, float value)
@@ -281,7 +275,7 @@ void KlangwolkendeckeProcessor::MoveKnobTellingHost (int index, float value)
 
 void KlangwolkendeckeProcessor::StoreDeviceMixValue (const ReportRows& rows)
 {
-    if (! HasRange (mixRow))
+    if (! HasRange (rows, mixRow))
         return;
 
     globalData->deviceMixValue = Truncate (rows[mixRow][rowValue]);

@@ -217,9 +217,9 @@ private:
     //==============================================================================
     // Knob synchronisation steps (KnobSync.cpp).
     bool WaitForKnobRanges();
-    void RecomputeInverseRanges (const ReportRows& rows);
-    bool HasRange (int deviceId) const noexcept;
-    float PluginValue (const ReportRows& rows, int deviceId) const;
+    static float Span (const ReportRows& rows, int deviceId);
+    static bool HasRange (const ReportRows& rows, int deviceId);
+    static float PluginValue (const ReportRows& rows, int deviceId);
     std::string BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows);
     void SendHeldEntries (const ReportRows& rows, const std::array<bool, knobTotal>& movedOnDevice);
     void MoveKnobTellingHost (int index, float value);
@@ -300,7 +300,6 @@ private:
     std::array<float, 20> currentValues {};
     std::array<float, 20> lastSentValues {};
     std::array<bool, knobTotal> pendingEntries {};
-    std::array<float, reportRowCount> inverseRanges {};
     float lastLampValue = 0.0f;
     std::string pendingKnobRequest;
 
