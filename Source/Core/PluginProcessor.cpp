@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 
 #include "Conversions.h"
+#include "Network/Broadcast.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
@@ -37,6 +38,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       profile (std::make_shared<KlangwolkendeckeProfile>()),
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
+      tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
     // Hosts may construct the processor on a thread that is not JUCE's message
@@ -46,6 +48,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
 
     // Until instances coordinate, every instance works as a master.
     globalData->isMaster = true;
+    broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
 
     auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
     auto lampOff = DecodeImage (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize);

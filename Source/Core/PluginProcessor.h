@@ -3,6 +3,7 @@
 #include "GlobalData.h"
 #include "ProductProfile.h"
 #include "SafeAndLoad.h"
+#include "TCPIP.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class Broadcast;
 class Knob;
 class MyImageButton;
 class RoundMeter;
@@ -96,6 +98,8 @@ public:
 
     //==============================================================================
     GlobalData& GetGlobalData() noexcept { return *globalData; }
+    TCPIP& GetTcpip() noexcept { return *tcpip; }
+    Broadcast& GetBroadcast() noexcept { return *broadcast; }
     const ProductProfile& GetProfile() const noexcept { return *profile; }
     Knob* GetKnob (int index) const noexcept;
     MyImageButton& GetLampButton() noexcept { return *lampButton; }
@@ -127,6 +131,8 @@ private:
     std::shared_ptr<const ProductProfile> profile;
     std::shared_ptr<GlobalData> globalData;
     std::shared_ptr<SafeAndLoad> settings;
+    std::shared_ptr<TCPIP> tcpip;
+    std::shared_ptr<Broadcast> broadcast;
 
     std::unique_ptr<MyImageButton> lampButton;
     std::unique_ptr<MyImageButton> powerButton;

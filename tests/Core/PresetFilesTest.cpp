@@ -25,11 +25,11 @@ protected:
         });
     }
 
+    // Straight to the writer: a request flag would race with the processor's own timer.
     int Save (const juce::File& file)
     {
-        Data().RequestPresetSave (file.getFullPathName());
         return onMessageThreadResult ([&] {
-            Data().savePresetRequest.Take();
+            Data().presetSavePath.Set (file.getFullPathName());
             return processor->SafeCustomPreset();
         });
     }
