@@ -27,7 +27,9 @@ class KlangwolkendeckeEditor;
 
     Threads: construction, destruction, the timer, the host state calls and the
     editor run on the message thread; the legacy parameter calls may come from
-    the audio thread and touch only atomics. */
+    the audio thread and touch only atomics. The meter-poll and knob-send
+    workers hold shares of what they use (DeviceLink, TCPIP), never the
+    processor, and touch no component. */
 class KlangwolkendeckeProcessor : public juce::AudioProcessor,
                                   private juce::Timer
 {
@@ -38,13 +40,7 @@ public:
     /** The knob rows of a device report, indexed by device knob id: value,
         maximum, minimum, (unused), moved on the device. Rows 10 to 14 stay 0. */
     static constexpr int reportRowCount = 15;
-    enum RowField
-    {
-        rowValue = 0,
-        rowMaximum = 1,
-        rowMinimum = 2,
-        rowMoved = 4
-    };
+    enum RowField { rowValue = 0, rowMaximum = 1, rowMinimum = 2, rowMoved = 4 };
     using ReportRows = std::array<std::array<float, 5>, reportRowCount>;
 
     /** The device knob id of each plug-in knob index (PreDelay, Density, Mix,
