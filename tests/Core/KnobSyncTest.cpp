@@ -49,7 +49,7 @@ TEST_F (KnobSync, AdoptsTheDeviceValuesAndTellsTheHostWithNoEditorOpen)
     ASSERT_FALSE (processor->IsEditorOpen());
 
     Connect();
-    ASSERT_TRUE (waitUntil ([this] { return processor->IsReportReceived(); }, waitMs));
+    ASSERT_TRUE (WaitForFirstReport());
 
     const float expected[] = { 0.4f, 0.8f, 0.0f, 0.2f, 0.6f, 1.0f };
     for (int k = 0; k < 6; ++k)
@@ -225,7 +225,7 @@ TEST_F (KnobSync, AdoptsAndSendsNothingForARowWithoutRange)
     }
 
     device->SetFaults ({});
-    ASSERT_TRUE (waitUntil ([this] { return processor->IsReportReceived(); }, waitMs));
+    ASSERT_TRUE (WaitForFirstReport());
     ASSERT_TRUE (device->WaitForKnobRequests (1, waitMs));
     EXPECT_EQ (KnobPaths()[0], "/knob?2/0/6/255/1/255/3/255/5/0"); // no id 4
     EXPECT_FLOAT_EQ (processor->GetParameter (1)->get(), 0.5f);    // Density not adopted

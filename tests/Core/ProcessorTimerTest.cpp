@@ -128,7 +128,7 @@ TEST_F (ProcessorTimer, AsksAgainForAPortTheDeviceDidNotGive)
     onMessageThread ([this] { EXPECT_EQ (Data().reportPort, 0); });
 
     device->SetFaults ({});
-    EXPECT_TRUE (waitUntil ([this] { return processor->IsReportReceived(); }, waitMs));
+    EXPECT_TRUE (WaitForFirstReport());
     EXPECT_EQ (Data().reportPort, reportPort);
 }
 

@@ -120,12 +120,21 @@ protected:
         });
     }
 
+    /** Waits until the first report was parsed and the tick that parsed it
+        (and adopted the device's values) has ended. */
+    bool WaitForFirstReport()
+    {
+        const auto received = waitUntil ([this] { return processor->IsReportReceived(); }, waitMs);
+        onMessageThread ([] {});
+        return received;
+    }
+
     /** Connects and waits until the device's knob values were adopted and sent
         back once (the adopted values count as changes while no editor is open). */
     void ConnectAndSettle()
     {
         Connect();
-        ASSERT_TRUE (waitUntil ([this] { return processor->IsReportReceived(); }, waitMs));
+        ASSERT_TRUE (WaitForFirstReport());
         ASSERT_TRUE (device->WaitForKnobRequests (1, waitMs));
         ASSERT_EQ (KnobPaths().front(), "/knob?2/0/4/0/6/255/1/255/3/255/5/0");
     }
