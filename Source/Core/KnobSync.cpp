@@ -116,11 +116,11 @@ void KlangwolkendeckeProcessor::SendHeldEntries (const ReportRows& rows, const s
     if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs)
         return;
 
-    pendingKnobRequest = BuildKnobPath (entries, rows);
+    const auto path = BuildKnobPath (entries, rows);
     restorePending = false;
     try
     {
-        std::thread (KnobSendThread, tcpip, pendingKnobRequest).detach();
+        std::thread (KnobSendThread, tcpip, path).detach();
     }
     catch (const std::system_error&)
     {
@@ -175,11 +175,11 @@ void KlangwolkendeckeProcessor::SendInitialKnobState()
             pendingEntries[k] = true;
     }
 
-    pendingKnobRequest = BuildKnobPath (entries, rows);
+    const auto path = BuildKnobPath (entries, rows);
     StoreDeviceMixValue (rows);
     restorePending = false;
-    if (! pendingKnobRequest.empty())
-        SendKnobRequest (pendingKnobRequest);
+    if (! path.empty())
+        SendKnobRequest (path);
 }
 
 void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()

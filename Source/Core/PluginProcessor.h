@@ -133,9 +133,10 @@ public:
         instance as disconnected. Any thread; a probe blocks up to 5 s. */
     void PollDeviceReport();
 
+    /** The knob rows of the last report, and whether a report was parsed since
+        the device address was last taken over. Any thread. */
     ReportRows GetReportRows() const;
     bool IsReportReceived() const noexcept;
-    std::string GetPendingKnobRequest() const { return pendingKnobRequest; }
 
     //==============================================================================
     const juce::String getName() const override;
@@ -297,7 +298,6 @@ private:
     std::array<float, 20> lastSentValues {};
     std::array<bool, knobTotal> pendingEntries {};
     float lastLampValue = 0.0f;
-    std::string pendingKnobRequest;
 
     // Lets a pending replace question find out whether its processor still exists.
     std::shared_ptr<KlangwolkendeckeProcessor*> aliveToken;
