@@ -3,6 +3,8 @@
 
 #include "Conversions.h"
 #include "Network/Broadcast.h"
+#include "Network/MasterDeviceChecker.h"
+#include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
@@ -46,8 +48,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // the lock keeps the message thread out while the components are built.
     const juce::MessageManagerLock messageThreadLock;
 
-    // Until instances coordinate, every instance works as a master.
-    globalData->isMaster = true;
+    RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
 
     auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
@@ -73,9 +74,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     SleepWhile ([this] { return meterPollRunning.load(); }, 10);
 
     globalData->SetPleaseExit();
-    SleepWhile ([this] { return globalData->broadcastRunning.load(); }, 1);
-    SleepWhile ([this] { return globalData->deviceSearchRunning.load() != 0; }, 1);
-    SleepWhile ([this] { return ! globalData->deviceCheckDone.load(); }, 1);
+    StopDeviceSearchAndCheck();
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();

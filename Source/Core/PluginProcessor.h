@@ -13,6 +13,8 @@
 #include <string>
 
 class Broadcast;
+class MasterDeviceChecker;
+class PluginCommunication;
 class Knob;
 class MyImageButton;
 class RoundMeter;
@@ -108,6 +110,21 @@ public:
     KWDWaveMeter& GetWaveMeter() noexcept { return *waveMeter; }
     juce::AudioParameterFloat* GetParameter (int index) const noexcept { return parameters[(size_t) index]; }
 
+    PluginCommunication& GetCommunication() noexcept { return *communication; }
+    /** The master's device check, once started; null before and on other instances. */
+    MasterDeviceChecker* GetDeviceChecker() const noexcept { return deviceChecker.get(); }
+
+    /** Body of the device-search worker: one DeviceFinder search with the instance's objects,
+        which the worker holds itself. Worker thread. */
+    static void DeviceSearchThread (std::shared_ptr<const ProductProfile> profileToUse,
+                                    std::shared_ptr<TCPIP> tcpipToUse,
+                                    std::shared_ptr<Broadcast> broadcastToUse,
+                                    std::shared_ptr<GlobalData> globalDataToUse);
+
+    /** How long the destructor waits for a running device search or check before it lets
+        them finish on their own (they hold what they use). */
+    static constexpr int searchStopTimeoutMs = 5000;
+
     bool IsEditorOpen() const noexcept { return editorOpen; }
     bool IsRestorePending() const noexcept { return restorePending; }
     bool AreKnobsCreated() const noexcept { return knobsCreated; }
@@ -127,12 +144,20 @@ private:
 
     struct ReplaceQuestion;
 
+    // Instance registration, device search and device check (DeviceSearch.cpp).
+    void RegisterInstance();
+    void StartAutomaticDeviceSearch();
+    void StartDeviceCheck();
+    void StopDeviceSearchAndCheck();
+
     // Declared in dependency order: the objects later ones refer to come first.
     std::shared_ptr<const ProductProfile> profile;
     std::shared_ptr<GlobalData> globalData;
     std::shared_ptr<SafeAndLoad> settings;
     std::shared_ptr<TCPIP> tcpip;
     std::shared_ptr<Broadcast> broadcast;
+    std::unique_ptr<PluginCommunication> communication;
+    std::unique_ptr<MasterDeviceChecker> deviceChecker;
 
     std::unique_ptr<MyImageButton> lampButton;
     std::unique_ptr<MyImageButton> powerButton;

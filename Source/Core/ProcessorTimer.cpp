@@ -11,7 +11,9 @@ void KlangwolkendeckeProcessor::Tick()
     if (globalData->savePresetRequest.Take())
         SafeCustomPreset();
 
+    StartAutomaticDeviceSearch();
     CreateKnobsAndParameters();
+    StartDeviceCheck();
 
     tickRunning = false;
 }
