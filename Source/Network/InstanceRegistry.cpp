@@ -35,6 +35,11 @@ void InstanceRegistry::Leave (int id)
     live[(size_t) id] = false;
     --liveCount;
 
+    // A request it sent may still wait for the master: nobody is left to answer to, and its
+    // id may go to a new instance, which must not get that answer.
+    if (masterId != 0 && slots[(size_t) masterId].sender == id)
+        slots[(size_t) masterId] = {};
+
     if (id != masterId)
         return;
 
@@ -100,7 +105,7 @@ void InstanceRegistry::ClearSlot (int id)
 
 bool InstanceRegistry::TrySendLocked (int slot, Message message)
 {
-    if (! IsServed (slot) || ! IsLiveLocked (slot) || ! IsLiveLocked (message.sender) || message.code == 0)
+    if (! IsServed (slot) || ! IsLiveLocked (slot) || ! IsServed (message.sender) || ! IsLiveLocked (message.sender) || message.code == 0)
         return false;
 
     auto& target = slots[(size_t) slot];

@@ -67,7 +67,7 @@ public:
     void ClearSlot (int id);
 
     /** Writes the message into the slot of a live served instance, but only when that slot is
-        free and the sender is live; false, and nothing written, otherwise. */
+        free and the sender is a live served instance; false, and nothing written, otherwise. */
     bool TrySend (int slot, Message message);
 
     /** TrySend into the master's slot; false also when there is no master or the sender is
