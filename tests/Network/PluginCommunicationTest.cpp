@@ -103,15 +103,15 @@ TEST_F (Instances, TheMasterNeverWaitsForASlotAndAnswersOnlyFromACompletedCheck)
     EXPECT_FALSE (b->data->deviceFinderPending);
     EXPECT_EQ (registry->DevicesInUse (1), (std::vector<std::string> { "127.0.0.7" }));
 
+    // The master logs each step just after taking it.
+    ASSERT_TRUE (waitUntil ([] { return LogText ("Klangwolkendecke").contains ("1:::IP Selected:::PluginCommunication"); }, 1000));
     const auto log = LogText ("Klangwolkendecke");
     EXPECT_TRUE (log.contains ("35:::Plugin Count ist : 1:::PluginCommunication"));
     EXPECT_TRUE (log.contains ("35:::Plugin Count ist : 2:::PluginCommunication"));
     EXPECT_TRUE (log.contains ("1:::Accept Register:::PluginCommunication"));
     EXPECT_TRUE (log.contains ("1:::IP's zur abgabe bereit, geht an : 2 Message num : 13:::PluginCommunication"));
-    EXPECT_TRUE (log.contains ("1:::IP Selected:::PluginCommunication"));
-    const auto workers = LogText ("Nebelhornkapellchen");
     for (const char* line : { "Slave Register Thread ended", "Accept Register Thread ended", "Receive Ip Thread ended" })
-        EXPECT_TRUE (workers.contains (juce::String ("0:::") + line + ":::PluginCommunication")) << line;
+        EXPECT_TRUE (waitUntil ([line] { return LogText ("Nebelhornkapellchen").contains (juce::String ("0:::") + line + ":::PluginCommunication"); }, 1000)) << line;
 }
 
 TEST_F (Instances, ARequestForNewOffersWaitsUntilTheMastersSlotIsFree)
@@ -188,7 +188,7 @@ TEST_F (Instances, ABusyMasterStaysMasterAndTheLowestIdTakesOverWhenItCloses)
 
     Close (a);
     ASSERT_TRUE (waitUntil ([&] { return b.data->isMaster.load(); }, 2000));
-    EXPECT_EQ (Count (LogText ("Klangwolkendecke"), "35:::Me is master:::"), 2);
+    EXPECT_TRUE (waitUntil ([] { return Count (LogText ("Klangwolkendecke"), "35:::Me is master:::") == 2; }, 1000));
 
     // A new instance gets an id no live instance holds and registers with the new master.
     auto& c = Add();
