@@ -233,8 +233,9 @@ int DeviceFinder::CheckRightDevice (int index)
 
 int DeviceFinder::GetDevicePort()
 {
+    // A failed request has no answer: the client's last one belongs to another request.
     const auto result = tcpip->GetSite ("/info", false);
-    const auto answer = tcpip->GetResponse();
+    const auto answer = result < 0 ? std::string() : tcpip->GetResponse();
     const bool notFound = DeviceAnswer::IsNotFound (answer);
 
     if (result < 0 || notFound || answer.size() < DeviceAnswer::minimumInfoBytes)
@@ -252,17 +253,19 @@ int DeviceFinder::GetDevicePort()
                       profile->productName);
     }
 
+    if (result < 0)
+        return 0; // asked for again by the processor
+
     if (! DeviceAnswer::HasPortKey (answer))
         WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", source, __LINE__, quitLogFolder);
 
-    // A port of 0 is asked for again by the processor.
     return DeviceAnswer::ReadReportPort (answer).value_or (0);
 }
 
 std::string DeviceFinder::GetSerialFromDevice()
 {
     const auto result = tcpip->GetSite ("/dinfo", true);
-    const auto answer = tcpip->GetResponse();
+    const auto answer = result < 0 ? std::string() : tcpip->GetResponse();
     const bool notFound = DeviceAnswer::IsNotFound (answer);
     const bool tooShort = answer.size() < DeviceAnswer::minimumDInfoBytes;
 

@@ -57,6 +57,12 @@ protected:
         return processor.GetGlobalData().connected.IsSet() && processor.GetTcpip().GetIp() == address;
     }
 
+    // The checker belongs to the message thread.
+    static bool HasChecker (KlangwolkendeckeProcessor& processor)
+    {
+        return onMessageThreadResult ([&] { return processor.GetDeviceChecker() != nullptr; });
+    }
+
     static bool RecordedOn (KlangwolkendeckeProcessor& master, int id, const std::string& address)
     {
         return master.GetGlobalData().instanceIps.Get (id) == address;
@@ -180,7 +186,7 @@ TEST_F (ProcessorInstances, AMasterWithoutItsDeviceStillChecksAndHandsOut)
     ASSERT_TRUE (waitUntil ([&] { return a.GetGlobalData().dialogRequests[0].IsSet(); }, 10000)) << "the master's search asks its user";
     ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (b, Address (3)); }, 15000)) << "the slave gets its device all the same";
     EXPECT_FALSE (a.GetGlobalData().connected.IsSet());
-    EXPECT_NE (a.GetDeviceChecker(), nullptr);
+    EXPECT_TRUE (HasChecker (a));
 }
 
 TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
@@ -198,7 +204,7 @@ TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
 
     // The master goes first: the instance with the lowest id takes over and checks.
     Close (a);
-    ASSERT_TRUE (waitUntil ([&] { return b.GetGlobalData().isMaster && b.GetDeviceChecker() != nullptr; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return b.GetGlobalData().isMaster && HasChecker (b); }, 5000));
     EXPECT_EQ (MasterCount(), 1);
 
     // A new instance gets the id (and so the settings folder) of the one that closed, never
@@ -211,6 +217,6 @@ TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
 
     Close (d);
     Close (b);
-    ASSERT_TRUE (waitUntil ([&] { return e.GetGlobalData().isMaster && e.GetDeviceChecker() != nullptr; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return e.GetGlobalData().isMaster && HasChecker (e); }, 5000));
     Close (e);
 }

@@ -220,6 +220,14 @@ TEST (DeviceFinder, ReadsPortAndSerialWithoutRunningPastShortAnswers)
         EXPECT_EQ (finder.GetSerialFromDevice(), c.serial);
     }
     EXPECT_TRUE (LogText ("Nebelhornkapellchen").contains ("99999:::ACHTUNG PORT NICHT GEFUNDEN:::DeviceFinder"));
+
+    // A failed request is read as no answer, never as the last one that succeeded.
+    auto device = StartDevice ("127.0.0.2", "KWD0012345");
+    Search search;
+    search.tcpip->SetIp ("127.0.0.2");
+    ASSERT_EQ (search.tcpip->GetSite ("/info", false), 1);
+    device->Stop();
+    EXPECT_EQ (search.Finder().GetDevicePort(), 0);
     EXPECT_TRUE (LogText ("Klangwolkendecke").contains ("101:::Error in GetSerialFromDevice, find 404 1:::DeviceFinder"));
 }
 
