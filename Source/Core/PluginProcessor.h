@@ -110,6 +110,7 @@ public:
     KWDWaveMeter& GetWaveMeter() noexcept { return *waveMeter; }
     juce::AudioParameterFloat* GetParameter (int index) const noexcept { return parameters[(size_t) index]; }
 
+    /** This instance's end of the exchange with the other instances in the host. Message thread. */
     PluginCommunication& GetCommunication() noexcept { return *communication; }
     /** The master's device check, once started; null before and on other instances. */
     MasterDeviceChecker* GetDeviceChecker() const noexcept { return deviceChecker.get(); }
