@@ -4,13 +4,12 @@
 #include "PluginProcessor.h"
 
 #include "Conversions.h"
+#include "DetachedWorker.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
-#include "WriteLog.h"
 
 #include <chrono>
 #include <cmath>
-#include <system_error>
 #include <thread>
 
 namespace
@@ -118,14 +117,7 @@ void KlangwolkendeckeProcessor::SendHeldEntries (const ReportRows& rows, const s
 
     const auto path = BuildKnobPath (entries, rows);
     restorePending = false;
-    try
-    {
-        std::thread (KnobSendThread, tcpip, path).detach();
-    }
-    catch (const std::system_error&)
-    {
-        WriteLog (101, "Could not start the knob send", "PluginProcessor", __LINE__, profile->productName);
-    }
+    DetachedWorker::Start ("Knob Send", [t = tcpip, path] { KnobSendThread (t, path); }); // a failure is logged there
     globalData->lastKnobSendTimeMs = now;
 }
 

@@ -2,7 +2,10 @@
 #include "PluginProcessor.h"
 
 #include "Conversions.h"
+#include "DetachedWorker.h"
 #include "Network/Broadcast.h"
+#include "Network/MasterDeviceChecker.h"
+#include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
@@ -30,12 +33,6 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
 
-void SleepWhile (const std::function<bool()>& condition, int stepMs, int limitMs)
-{
-    for (int waitedMs = 0; condition() && waitedMs < limitMs; waitedMs += stepMs)
-        std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
-}
-
 // Long enough for a normal meter poll (one 50 ms report receive). A poll that
 // is probing a silent device is not waited for: it holds the shared state it
 // touches and finishes on its own.
@@ -57,8 +54,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // the lock keeps the message thread out while the components are built.
     const juce::MessageManagerLock messageThreadLock;
 
-    // Until instances coordinate, every instance works as a master.
-    globalData->isMaster = true;
+    RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
     link = std::make_shared<DeviceLink> (globalData, tcpip, broadcast);
 
@@ -82,12 +78,10 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
     stopTimer();
     SleepWhile ([this] { return tickRunning.load(); }, 10);
-    SleepWhile ([this] { return link->meterPollRunning.load(); }, 10, meterPollWaitMs);
+    DetachedWorker::WaitFor ([this] { return ! link->meterPollRunning; }, 10, meterPollWaitMs);
 
     globalData->SetPleaseExit();
-    SleepWhile ([this] { return globalData->broadcastRunning.load(); }, 1);
-    SleepWhile ([this] { return globalData->deviceSearchRunning.load() != 0; }, 1);
-    SleepWhile ([this] { return ! globalData->deviceCheckDone.load(); }, 1);
+    StopDeviceSearchAndCheck();
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();

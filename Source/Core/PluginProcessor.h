@@ -15,6 +15,8 @@
 #include <vector>
 
 class Broadcast;
+class MasterDeviceChecker;
+class PluginCommunication;
 class Knob;
 class MyImageButton;
 class RoundMeter;
@@ -181,6 +183,22 @@ public:
     KWDWaveMeter& GetWaveMeter() noexcept { return *waveMeter; }
     juce::AudioParameterFloat* GetParameter (int index) const noexcept { return parameters[(size_t) index]; }
 
+    /** This instance's end of the exchange with the other instances in the host. Message thread. */
+    PluginCommunication& GetCommunication() noexcept { return *communication; }
+    /** The master's device check, once started; null before and on other instances. */
+    MasterDeviceChecker* GetDeviceChecker() const noexcept { return deviceChecker.get(); }
+
+    /** Body of the device-search worker: one DeviceFinder search with the instance's objects,
+        which the worker holds itself. Worker thread. */
+    static void DeviceSearchThread (std::shared_ptr<const ProductProfile> profileToUse,
+                                    std::shared_ptr<TCPIP> tcpipToUse,
+                                    std::shared_ptr<Broadcast> broadcastToUse,
+                                    std::shared_ptr<GlobalData> globalDataToUse);
+
+    /** How long the destructor waits for a running device search or check before it lets
+        them finish on their own (they hold what they use). */
+    static constexpr int searchStopTimeoutMs = 5000;
+
     bool IsEditorOpen() const noexcept;
     bool IsRestorePending() const noexcept { return restorePending; }
     bool AreKnobsCreated() const noexcept { return knobsCreated; }
@@ -268,6 +286,14 @@ private:
     /** Body of the meter-poll worker: one poll, then the flag is cleared. */
     static void MeterPollThread (std::shared_ptr<DeviceLink> link);
 
+    //==============================================================================
+    // Instance registration, device search and device check (DeviceSearch.cpp).
+    void RegisterInstance();
+    void StartAutomaticDeviceSearch();
+    /** Creates and starts the master's device check once; true when this call did. */
+    bool StartDeviceCheck();
+    void StopDeviceSearchAndCheck();
+
     // Declared in dependency order: the objects later ones refer to come first.
     std::shared_ptr<const ProductProfile> profile;
     std::shared_ptr<GlobalData> globalData;
@@ -275,6 +301,8 @@ private:
     std::shared_ptr<TCPIP> tcpip;
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<DeviceLink> link;
+    std::unique_ptr<PluginCommunication> communication;
+    std::unique_ptr<MasterDeviceChecker> deviceChecker;
 
     std::unique_ptr<MyImageButton> lampButton;
     std::unique_ptr<MyImageButton> powerButton;

@@ -3,12 +3,10 @@
 #include "PluginProcessor.h"
 
 #include "Conversions.h"
+#include "DetachedWorker.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/RoundMeter.h"
 #include "WriteLog.h"
-
-#include <system_error>
-#include <thread>
 
 namespace
 {
@@ -94,7 +92,13 @@ void KlangwolkendeckeProcessor::RunTickSteps()
         SynchroniseWithDevice();
 
     if (! link->reportReceived)
+    {
+        StartAutomaticDeviceSearch();
         CreateKnobsAndParameters();
+    }
+
+    // The master also checks once its own search is over without a device.
+    StartDeviceCheck();
 }
 
 void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
@@ -122,6 +126,7 @@ void KlangwolkendeckeProcessor::SynchroniseWithDevice()
         PollDeviceReport();
         SnapshotKnobValues();
         SendInitialKnobState();
+        StartDeviceCheck();
     }
 
     if (link->reportReceived)
@@ -135,12 +140,22 @@ void KlangwolkendeckeProcessor::SynchroniseWithDevice()
         SyncKnobsWithDevice();
         StartMeterPoll();
     }
-    else if (! globalData->deactivate && ! restorePending)
+    else if (! globalData->deactivate)
     {
         // Until the device's first report the plug-in takes the device's values.
-        EnsureReportPort();
-        PollDeviceReport();
-        AdoptDeviceKnobValues();
+        if (! restorePending)
+        {
+            EnsureReportPort();
+            PollDeviceReport();
+            AdoptDeviceKnobValues();
+        }
+        StartDeviceCheck();
+    }
+    else if (StartDeviceCheck())
+    {
+        // A deactivated master synchronises from here on without taking the
+        // device's values.
+        link->reportReceived = true;
     }
 }
 
@@ -152,22 +167,21 @@ void KlangwolkendeckeProcessor::EnsureReportPort()
 
 void KlangwolkendeckeProcessor::StartMeterPoll()
 {
-    try
-    {
-        std::thread (MeterPollThread, link).detach();
-    }
-    catch (const std::system_error&)
-    {
-        // The next tick tries again.
+    // When no thread can be started the next tick tries again.
+    if (! DetachedWorker::Start ("Meter Poll", [l = link] { MeterPollThread (l); }))
         link->meterPollRunning = false;
-        WriteLog (101, "Could not start the meter poll", "PluginProcessor", __LINE__, profile->productName);
-    }
 }
 
 void KlangwolkendeckeProcessor::MeterPollThread (std::shared_ptr<DeviceLink> link)
 {
+    // Cleared however the poll ends, or the synchronisation would stop for good.
+    struct ClearWhenDone
+    {
+        DeviceLink& running;
+        ~ClearWhenDone() { running.meterPollRunning = false; }
+    } clearWhenDone { *link };
+
     link->Poll();
-    link->meterPollRunning = false;
 }
 
 void KlangwolkendeckeProcessor::FeedMeters()

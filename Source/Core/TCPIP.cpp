@@ -168,6 +168,12 @@ void TCPIP::SetIp (const std::string& newIp)
     ip = newIp;
 }
 
+void TCPIP::UseIpWithoutSaving (const std::string& candidateIp)
+{
+    const std::lock_guard<std::mutex> lock (ipLock);
+    ip = candidateIp;
+}
+
 std::string TCPIP::GetIp() const
 {
     const std::lock_guard<std::mutex> lock (ipLock);

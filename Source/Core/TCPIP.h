@@ -69,6 +69,11 @@ public:
     void SetIp (const std::string& newIp);
     std::string GetIp() const;
 
+    /** Sends the following requests to an address without saving or recording it: the
+        device search tests its candidates this way and takes over (SetIp) only the one it
+        accepts. Any thread. */
+    void UseIpWithoutSaving (const std::string& candidateIp);
+
     /** The exact request text for a page. */
     std::string RequestText (const std::string& page) const;
 

@@ -1,7 +1,7 @@
 #include "Network/Broadcast.h"
 
 #include "Core/GlobalData.h"
-#include "DeviceSimulator.h"
+#include "DeviceTestSupport.h"
 #include "Platform/DatagramSocket.h"
 #include "Platform/IPv4Address.h"
 #include "Platform/NetworkInterfaces.h"
@@ -19,28 +19,6 @@ struct Discovery
     std::shared_ptr<GlobalData> data = std::make_shared<GlobalData> (std::make_shared<KlangwolkendeckeProfile>());
     Broadcast broadcast { "KWD", data };
 };
-
-// Loopback offered as an adapter with the broadcast address 127.255.255.255.
-Platform::ScopedInterfaceProvider LoopbackAsAdapter()
-{
-    return Platform::ScopedInterfaceProvider ([] {
-        return std::vector<Platform::NetworkInterface> {
-            { "lo", Platform::IPv4Address::FromParts (127, 0, 0, 1), Platform::IPv4Address::FromParts (255, 0, 0, 0), true }
-        };
-    });
-}
-
-std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (const std::string& address, const std::string& serial, DeviceSim::DeviceFaults faults = {})
-{
-    DeviceSim::DeviceConfig config;
-    config.address = address;
-    config.identity.serial = serial;
-    config.faults = faults;
-    config.sendReports = false;
-    auto device = std::make_unique<DeviceSim::DeviceSimulator> (config);
-    EXPECT_TRUE (device->Start()) << device->GetError();
-    return device;
-}
 
 bool RunCommand (const std::string& command)
 {
