@@ -4,6 +4,7 @@
 
 #include "Conversions.h"
 #include "DetachedWorker.h"
+#include "Network/DeviceAnswer.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/RoundMeter.h"
 #include "WriteLog.h"
@@ -22,7 +23,7 @@ struct FailureLines
     int tooShortLine;
 };
 
-struct DeviceAnswer
+struct PageAnswer
 {
     bool requestFailed = false;
     bool usable = false;
@@ -31,15 +32,14 @@ struct DeviceAnswer
 
 // Asks the device for a page and judges the answer; a failed request has no
 // answer (never the previous one, which belongs to another request).
-DeviceAnswer AskDevice (TCPIP& client, const std::string& logFolder, const char* page, bool bulk, size_t minimumLength, const FailureLines& lines)
+PageAnswer AskDevice (TCPIP& client, const std::string& logFolder, const char* page, bool bulk, size_t minimumLength, const FailureLines& lines)
 {
-    DeviceAnswer answer;
+    PageAnswer answer;
     answer.requestFailed = client.GetSite (page, bulk) < 0;
     if (! answer.requestFailed)
         answer.text = client.GetResponse();
 
-    const auto notFoundAt = answer.text.find ("Error 404");
-    const bool notFound = notFoundAt != std::string::npos && notFoundAt > 0;
+    const bool notFound = DeviceAnswer::IsNotFound (answer.text);
     answer.usable = ! answer.requestFailed && ! notFound && answer.text.size() >= minimumLength;
     if (answer.usable)
         return answer;
@@ -50,14 +50,8 @@ DeviceAnswer AskDevice (TCPIP& client, const std::string& logFolder, const char*
     else if (notFound)
         WriteLog (101, lines.notFoundText + reachable, "PluginProcessor", lines.notFoundLine, logFolder);
     else if (answer.text.size() < 200)
-        WriteLog (101, lines.tooShortText + juce::String ((int) answer.text.size()) + " returned = " + juce::String (answer.text) + " " + reachable, "PluginProcessor", lines.tooShortLine, logFolder);
+        WriteLog (101, lines.tooShortText + juce::String ((int) answer.text.size()) + " returned = " + juce::String::fromUTF8 (answer.text.data(), (int) answer.text.size()) + " " + reachable, "PluginProcessor", lines.tooShortLine, logFolder);
     return answer;
-}
-
-// The characters from start on, at most count; empty when start lies beyond the text.
-std::string Slice (const std::string& text, size_t start, size_t count)
-{
-    return start < text.size() ? text.substr (start, count) : std::string();
 }
 } // namespace
 
@@ -199,29 +193,20 @@ void KlangwolkendeckeProcessor::FeedMeters()
 int KlangwolkendeckeProcessor::GetDevicePort()
 {
     const FailureLines lines { "Error in GetDevicePort, result < 0 ", 445, "Error in GetDevicePort, find 404 ", 447, "Error in CheckDeviceSequenz, length is ", 449 };
-    const auto answer = AskDevice (*tcpip, profile->productName, "/info", false, 5, lines);
+    const auto answer = AskDevice (*tcpip, profile->productName, "/info", false, DeviceAnswer::minimumInfoBytes, lines);
     if (answer.requestFailed)
         return 0;
 
-    // The number stands 7 characters after "port": the four letters, a quote,
-    // a colon and a blank.
-    const auto portAt = answer.text.find ("port");
-    if (portAt == std::string::npos || portAt < 1)
+    if (! DeviceAnswer::HasPortKey (answer.text))
         WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", "PluginProcessor", 455, "Nebelhornkapellchen");
-
-    const auto numberAt = portAt == std::string::npos ? 6 : portAt + 7;
-    return StringToInt (Slice (answer.text, numberAt, 5));
+    return DeviceAnswer::ReadReportPort (answer.text).value_or (0);
 }
 
 std::string KlangwolkendeckeProcessor::GetSerialFromDevice()
 {
     const FailureLines lines { "Error in GetSerialFromDevice, result < 0 ", 66, "Error in GetSerialFromDevice, find 404 ", 68, "Error in GetSerialFromDevice, length is ", 70 };
-    const auto answer = AskDevice (*tcpip, profile->productName, "/dinfo", true, 200, lines);
+    const auto answer = AskDevice (*tcpip, profile->productName, "/dinfo", true, DeviceAnswer::minimumDInfoBytes, lines);
     if (! answer.usable)
         return "Error";
-
-    // The serial starts one character after the marker (its opening quote).
-    const auto markerAt = answer.text.find ("{SNR: ");
-    const auto serialAt = markerAt == std::string::npos ? 6 : markerAt + 7;
-    return Slice (answer.text, serialAt, 10);
+    return DeviceAnswer::ReadSerial (answer.text).value_or ("Error");
 }
