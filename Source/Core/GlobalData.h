@@ -133,6 +133,7 @@ public:
     std::atomic<bool> deviceFinderPending { true };
     Flag deviceCheckerStarted;
     std::atomic<bool> deviceCheckDone { true };
+    std::atomic<int> deviceChecksCompleted { 0 }; // runs of the device check that ended with complete lists
     std::atomic<bool> broadcastRunning { false };
     std::atomic<bool> pleaseExit { false };
 

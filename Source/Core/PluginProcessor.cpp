@@ -2,6 +2,10 @@
 #include "PluginProcessor.h"
 
 #include "Conversions.h"
+#include "DetachedWorker.h"
+#include "Network/Broadcast.h"
+#include "Network/MasterDeviceChecker.h"
+#include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
@@ -31,6 +35,11 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
     while (condition())
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
+
+// Long enough for a normal meter poll (one 50 ms report receive). A poll that
+// is probing a silent device is not waited for: it holds the shared state it
+// touches and finishes on its own.
+constexpr int meterPollWaitMs = 1000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -40,6 +49,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       profile (std::make_shared<KlangwolkendeckeProfile>()),
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
+      tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
     // Hosts may construct the processor on a thread that is not JUCE's message
@@ -47,8 +57,9 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // the lock keeps the message thread out while the components are built.
     const juce::MessageManagerLock messageThreadLock;
 
-    // Until instances coordinate, every instance works as a master.
-    globalData->isMaster = true;
+    RegisterInstance();
+    broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
+    link = std::make_shared<DeviceLink> (globalData, tcpip, broadcast);
 
     auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
     auto lampOff = DecodeImage (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize);
@@ -70,12 +81,10 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
     stopTimer();
     SleepWhile ([this] { return tickRunning.load(); }, 10);
-    SleepWhile ([this] { return meterPollRunning.load(); }, 10);
+    DetachedWorker::WaitFor ([this] { return ! link->meterPollRunning; }, 10, meterPollWaitMs);
 
     globalData->SetPleaseExit();
-    SleepWhile ([this] { return globalData->broadcastRunning.load(); }, 1);
-    SleepWhile ([this] { return globalData->deviceSearchRunning.load() != 0; }, 1);
-    SleepWhile ([this] { return ! globalData->deviceCheckDone.load(); }, 1);
+    StopDeviceSearchAndCheck();
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();
@@ -137,8 +146,13 @@ Knob* KlangwolkendeckeProcessor::GetKnob (int index) const noexcept
 
 void KlangwolkendeckeProcessor::EditorClosed()
 {
-    editorOpen = false;
+    link->editorOpen = false;
     editor = nullptr;
+}
+
+bool KlangwolkendeckeProcessor::IsEditorOpen() const noexcept
+{
+    return link->editorOpen;
 }
 
 //==============================================================================
@@ -161,7 +175,7 @@ juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
     editor = new KlangwolkendeckeEditor (*this);
-    editorOpen = true;
+    link->editorOpen = true;
     return editor;
 }
 

@@ -7,6 +7,7 @@ Knob::Knob (int knobIndex)
 
 void Knob::SetFilmstrip (juce::Image newStrip, int frameCount)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     filmstrip = newStrip;
 
     if (filmstrip.isValid() && frameCount > 0)

@@ -4,14 +4,18 @@
 
 /** A rotary slider drawn from a filmstrip, one frame per position. The processor
     owns the device knobs (indexes 0 to 8); the editor owns its logo knob (50).
-    Message thread. */
+
+    Message thread only, SetFilmstrip included: a worker that decodes a strip
+    hands it over with MessageManager::callAsync. */
 class Knob : public juce::Slider
 {
 public:
     explicit Knob (int knobIndex);
 
     /** Stores the strip (a shared reference) and cuts it into frameCount frames
-        stacked top to bottom; a null image removes the strip. */
+        stacked top to bottom, then repaints; a null image or a count below 1
+        removes the strip, and the knob draws nothing but still takes input.
+        Message thread. */
     void SetFilmstrip (juce::Image newStrip, int frameCount);
 
     /** The frame shown for the current value, 0 to frame count - 1. */

@@ -30,7 +30,7 @@ void MyImageButton::SetState (int newState)
 
 void MyImageButton::mouseDown (const juce::MouseEvent&)
 {
-    if (! isEnabled() || (getParentComponent() != nullptr && ! getParentComponent()->isEnabled()))
+    if (! isEnabled()) // also false when a parent is disabled
         return;
 
     const auto old = state;

@@ -5,21 +5,32 @@
 class GlobalData;
 
 /** A two-image toggle: the lamp (id 1) and the power switch (id 2). A click
-    flips its state and reports it through GlobalData. Image A is drawn in
-    state 1, image B in state 0, desaturated copies while the plug-in is
-    deactivated. Message thread. */
+    with any mouse button flips its state and reports it through GlobalData:
+    the lamp's on/off value, or for the power switch the deactivate flag (state
+    1 means deactivated) with a request to send all knobs when it is switched
+    back on. Image A is drawn in state 1, image B in state 0, desaturated copies
+    while the plug-in is deactivated.
+
+    A Component is already a MouseListener, so it has no second listener base.
+    Message thread. */
 class MyImageButton : public juce::Component
 {
 public:
-    enum { lampId = 1, powerSwitchId = 2 };
+    enum
+    {
+        lampId = 1,
+        powerSwitchId = 2
+    };
 
     MyImageButton (juce::Image imageA, juce::Image imageB, GlobalData* globalDataToUse, int buttonId);
 
-    /** Stores the state (0 or 1) and repaints; used by the processor. */
+    /** Stores the state (0 or 1) and repaints, without reporting it; used by the
+        processor to show a restored or a device value. Message thread. */
     void SetState (int newState);
     int GetState() const noexcept { return state; }
 
     //==============================================================================
+    /** Ignored while the button or one of its parents is disabled. */
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 

@@ -4,17 +4,131 @@
 
 #include <BinaryData.h>
 
-RoundMeter::RoundMeter (GlobalData* globalDataToUse)
-    : globalData (globalDataToUse)
+#include <cmath>
+
+namespace
+{
+constexpr int repaintPeriodMs = 20;
+
+juce::Image DecodeFace()
 {
     juce::MemoryInputStream stream (BinaryData::Meter1_png, (size_t) BinaryData::Meter1_pngSize, false);
-    face = juce::ImageFileFormat::loadFrom (stream);
-    greyFace = face.createCopy();
-    greyFace.desaturate();
+    return juce::ImageFileFormat::loadFrom (stream);
 }
 
+juce::Image GreyCopy (const juce::Image& image)
+{
+    auto copy = image.createCopy();
+    copy.desaturate(); // acts on RGB and ARGB images only
+    return copy;
+}
+
+// The level shown after the previous one when the report says value.
+float NextLevel (float previous, float value)
+{
+    auto level = std::isfinite (value) ? std::abs (value) : 0.0f;
+    if (previous - 1.0f > level)
+        level = previous - 1.0f;
+    return level < 1.0f ? 1.0f : level;
+}
+
+juce::Colour WithAlpha (juce::uint32 rgb, int alpha)
+{
+    return juce::Colour (rgb).withAlpha ((juce::uint8) juce::jlimit (0, 255, alpha));
+}
+} // namespace
+
+RoundMeter::RoundMeter (GlobalData* globalDataToUse)
+    : RoundMeter (globalDataToUse, DecodeFace())
+{
+}
+
+RoundMeter::RoundMeter (GlobalData* globalDataToUse, juce::Image faceToShow)
+    : globalData (globalDataToUse),
+      face (faceToShow),
+      greyFace (GreyCopy (faceToShow))
+{
+    startTimer (repaintPeriodMs);
+}
+
+RoundMeter::~RoundMeter()
+{
+    stopTimer();
+}
+
+void RoundMeter::SetLevels (float first, float second)
+{
+    {
+        const std::lock_guard<std::mutex> guard (levelLock);
+        levels.first = NextLevel (levels.first, first);
+        levels.second = NextLevel (levels.second, second);
+    }
+    levelsChanged.Raise();
+}
+
+RoundMeter::Levels RoundMeter::GetLevels() const
+{
+    const std::lock_guard<std::mutex> guard (levelLock);
+    return levels;
+}
+
+void RoundMeter::RepaintIfChanged()
+{
+    if (levelsChanged.Take())
+        repaint();
+}
+
+//==============================================================================
 void RoundMeter::paint (juce::Graphics& g)
 {
-    const auto& image = globalData->deactivate ? greyFace : face;
-    g.drawImage (image, getLocalBounds().toFloat());
+    const bool deactivated = globalData->deactivate;
+    const auto& image = deactivated ? greyFace : face;
+    g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
+    if (deactivated)
+        return;
+
+    const auto shown = GetLevels();
+    const auto scale = (float) getWidth() / 155.0f;
+    const auto boundary = 30.0f * scale; // radius between the two ring sets
+    PaintInnerRings (g, shown.first, scale, boundary);
+    PaintOuterRings (g, shown.second, scale, boundary);
+}
+
+// Circles from diameter boundary - level up to the boundary; the smallest are
+// the most transparent.
+void RoundMeter::PaintInnerRings (juce::Graphics& g, float level, float scale, float boundary) const
+{
+    const auto c = level * scale >= boundary ? boundary : level;
+
+    for (int i = (int) (boundary + 1.0f - c); (float) i < boundary; i += 2)
+    {
+        const auto alpha = i <= 0 ? 255 : (int) ((float) (i - (int) (boundary - c)) * (30.0f / c) * 8.5f);
+        g.setColour (WithAlpha (0xf48200, alpha));
+        PaintRing (g, i);
+    }
+}
+
+// Circles from the boundary outward by the level, fading with their distance
+// from the boundary.
+void RoundMeter::PaintOuterRings (juce::Graphics& g, float level, float scale, float boundary) const
+{
+    const auto l = level * scale >= boundary ? boundary : level;
+
+    for (int j = (int) boundary, m = 0; (float) j < boundary + l; j += 2, m += 2)
+    {
+        // The first ring is opaque whatever the level, also before the first
+        // level arrives (0, where the fade would divide by zero).
+        const auto alpha = j <= 30 || m == 0 ? 255 : (int) (255.0f - (30.0f / l) * 8.0f * (float) m);
+        g.setColour (WithAlpha (0x17788b, alpha));
+        PaintRing (g, j);
+    }
+}
+
+void RoundMeter::PaintRing (juce::Graphics& g, int diameter) const
+{
+    g.drawEllipse ((float) (getWidth() / 2 - diameter / 2),
+                   (float) (getHeight() / 2 - diameter / 2),
+                   (float) diameter,
+                   (float) diameter,
+                   2.0f);
 }

@@ -1,21 +1,68 @@
 #pragma once
 
+#include "Core/Flag.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <mutex>
 
 class GlobalData;
 
-/** The round level meter of the main page, fed from the device report.
-    Message thread. */
-class RoundMeter : public juce::Component
+/** The round level meter of the main page: a face with two sets of rings, an
+    inner orange set for level 1 and an outer blue set for level 2, fed from the
+    device report. While the plug-in is deactivated it shows only a grey face.
+
+    Threads: SetLevels and GetLevels may be called from any thread (the report
+    parser calls SetLevels on the meter-poll worker); they only store and read
+    the levels under a lock and never touch the component. Everything else runs
+    on the message thread, where a timer repaints the meter after new levels. */
+class RoundMeter : public juce::Component,
+                   private juce::Timer
 {
 public:
+    struct Levels
+    {
+        float first = 0.0f;
+        float second = 0.0f;
+    };
+
+    /** Decodes the embedded meter face and makes its grey copy. Message thread. */
     explicit RoundMeter (GlobalData* globalDataToUse);
 
+    /** The same with a face of the caller's. Message thread. */
+    RoundMeter (GlobalData* globalDataToUse, juce::Image faceToShow);
+
+    ~RoundMeter() override;
+
+    /** Takes the next pair of levels: a level rises at once, falls by at most 1
+        per call and never goes below 1; a value that is not a finite number
+        counts as 0. The meter repaints on the message thread soon after. Any thread. */
+    void SetLevels (float first, float second);
+
+    /** The levels the meter shows. Any thread. */
+    Levels GetLevels() const;
+
+    /** Repaints when SetLevels was called since the last repaint; the timer
+        calls it every 20 ms. Message thread. */
+    void RepaintIfChanged();
+
+    //==============================================================================
     void paint (juce::Graphics& g) override;
 
 private:
+    //==============================================================================
+    void timerCallback() override { RepaintIfChanged(); }
+
+    void PaintInnerRings (juce::Graphics& g, float level, float scale, float boundary) const;
+    void PaintOuterRings (juce::Graphics& g, float level, float scale, float boundary) const;
+    void PaintRing (juce::Graphics& g, int diameter) const;
+
     GlobalData* globalData;
     juce::Image face, greyFace;
+
+    mutable std::mutex levelLock;
+    Levels levels;
+    Flag levelsChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoundMeter)
 };

@@ -27,13 +27,11 @@ protected:
         });
     }
 
-    // Request and carry out in one go on the message thread, so that the
-    // processor's own timer cannot take the request in between.
+    // Straight to the writer: a request flag would race with the processor's own timer.
     int Save (const juce::File& file)
     {
         return onMessageThreadResult ([&] {
-            Data().RequestPresetSave (file.getFullPathName());
-            Data().savePresetRequest.Take();
+            Data().presetSavePath.Set (file.getFullPathName());
             return processor->SafeCustomPreset();
         });
     }

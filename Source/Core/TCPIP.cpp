@@ -1,0 +1,181 @@
+#include "TCPIP.h"
+
+#include "GlobalData.h"
+#include "Platform/IPv4Address.h"
+#include "Platform/SocketHandle.h"
+#include "Platform/StreamSocket.h"
+#include "SafeAndLoad.h"
+#include "WriteLog.h"
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <unordered_map>
+
+namespace
+{
+const char* const source = "TCP & IP";
+
+std::atomic<unsigned long long> nextSerial { 1 };
+
+// Every thread's last answers, one per TCPIP object it used.
+std::unordered_map<unsigned long long, std::string>& ThreadAnswers()
+{
+    static thread_local std::unordered_map<unsigned long long, std::string> answers;
+    return answers;
+}
+
+int RemainingMs (std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+    return (int) std::max<long long> (0, left);
+}
+} // namespace
+
+TCPIP::TCPIP (std::shared_ptr<SafeAndLoad> settingsToUse,
+              std::shared_ptr<GlobalData> globalDataToUse,
+              std::shared_ptr<const ProductProfile> profileToUse)
+    : settings (std::move (settingsToUse)),
+      globalData (std::move (globalDataToUse)),
+      profile (std::move (profileToUse)),
+      serial (nextSerial++)
+{
+}
+
+std::string TCPIP::RequestText (const std::string& page) const
+{
+    std::ostringstream request;
+    request << "GET" << " " << page << " " << "HTTP/1.1\r\nHost:" << GetIp() << "\r\nContent-Length:0\r\nConnection: close\r\n\r\n";
+    return request.str();
+}
+
+int TCPIP::Fail (int result, int code, const char* message, int line)
+{
+    WriteLog (code, juce::CharPointer_UTF8 (message), source, line, profile->productName);
+    return result;
+}
+
+int TCPIP::GetSite (const std::string& page, bool bulk)
+{
+    if (page.empty())
+        return Fail (emptyPage, 202, "Es wurde keine aufzurufende Seite angegeben", __LINE__);
+
+    const auto request = RequestText (page);
+
+    if (! Platform::SocketHandle::StartLibrary())
+        return Fail (libraryFailed, 203, "Fehler beim Zugriff auf die WinSockLibary", __LINE__);
+
+    Platform::StreamSocket socket;
+    if (! socket.IsValid())
+        return Fail (socketFailed, 204, "Fehler beim Socket zugriff", __LINE__);
+
+    const auto address = Platform::ParseIPv4 (GetIp());
+    if (! address || socket.Connect ({ *address, (std::uint16_t) port }, connectTimeoutMs) != Platform::ConnectResult::connected)
+        return Fail (connectFailed, 205, "Fehler beim Verbinden auf den Socket", __LINE__);
+
+    if (SendAll (socket, request.data(), (int) request.size()) < 0)
+        return Fail (sendFailed, 206, "Fehler beim Senden der Abfrage, f\xc3\xbcr Details bitte in SendAll Log schauen", __LINE__);
+
+    std::string answer;
+    if (! ReceiveAnswer (socket, bulk, answer))
+    {
+        if (! bulk)
+            Fail (receiveFailed, 230, "Fehler beim Downloaden des Images", __LINE__);
+        return Fail (receiveFailed, 207, "Fehler in der GetLine Abfrage, f\xc3\xbcr Details siehe bitte im GetLine Log", __LINE__);
+    }
+
+    SetResponse (std::move (answer));
+    return success;
+}
+
+int TCPIP::SendAll (Platform::StreamSocket& socket, const char* data, int length)
+{
+    if (data == nullptr || length == 0)
+        return Fail (-1, 240, "Send String ist leer", __LINE__);
+    if (length < 0)
+        return Fail (-2, 241, "Keine groe\xc3\x9f" "en Angabe vom Send String", __LINE__);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
+    for (int sent = 0; sent < length;)
+    {
+        const auto result = socket.Send (data + sent, (size_t) (length - sent), RemainingMs (deadline));
+        if (result.status != Platform::IoStatus::ok)
+            return -3;
+        sent += (int) result.sizeBytes;
+    }
+    return 1;
+}
+
+bool TCPIP::ReceiveAnswer (Platform::StreamSocket& socket, bool bulk, std::string& answer)
+{
+    // Both modes read until the device closes the connection: an answer may come
+    // in several segments, and the serial or the MAC may sit in a later one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto result = socket.Receive (buffer, sizeof (buffer), RemainingMs (deadline));
+        if (result.status == Platform::IoStatus::closed)
+            return ! (bulk && answer.empty());
+        if (result.status != Platform::IoStatus::ok)
+            return false;
+
+        answer.append (buffer, result.sizeBytes);
+        if (answer.size() > maxAnswerBytes)
+            return false;
+    }
+}
+
+std::string TCPIP::GetResponse() const
+{
+    const auto& answers = ThreadAnswers();
+    const auto found = answers.find (serial);
+    return found != answers.end() ? found->second : std::string();
+}
+
+void TCPIP::SetResponse (std::string response)
+{
+    ThreadAnswers()[serial] = std::move (response);
+}
+
+int TCPIP::CheckReachable()
+{
+    if (! Platform::SocketHandle::StartLibrary())
+        return 0;
+
+    Platform::StreamSocket socket;
+    const auto address = Platform::ParseIPv4 (GetIp());
+    if (! socket.IsValid() || ! address)
+        return 0;
+
+    return socket.Connect ({ *address, (std::uint16_t) port }, probeTimeoutMs) == Platform::ConnectResult::connected ? 1 : 0;
+}
+
+void TCPIP::SetIp (const std::string& newIp)
+{
+    if (globalData->pleaseExit)
+        return;
+    settings->SafeFiles (1, "IP", newIp);
+
+    if (globalData->pleaseExit)
+        return;
+    globalData->instanceIps.Set (1, newIp);
+
+    if (globalData->pleaseExit)
+        return;
+    const std::lock_guard<std::mutex> lock (ipLock);
+    ip = newIp;
+}
+
+void TCPIP::UseIpWithoutSaving (const std::string& candidateIp)
+{
+    const std::lock_guard<std::mutex> lock (ipLock);
+    ip = candidateIp;
+}
+
+std::string TCPIP::GetIp() const
+{
+    const std::lock_guard<std::mutex> lock (ipLock);
+    return ip;
+}

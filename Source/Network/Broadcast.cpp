@@ -1,0 +1,160 @@
+#include "Broadcast.h"
+
+#include "Core/GlobalData.h"
+#include "Core/WriteLog.h"
+#include "Platform/DatagramSocket.h"
+#include "Platform/IPv4Address.h"
+#include "Platform/NetworkInterfaces.h"
+
+#include <chrono>
+
+namespace
+{
+const char payload[] = "Ciao Mac ist hier";
+const char* const logFolder = "Nebelhornkapellchen";
+
+// One discovery at a time in the whole process: they would share port 4028 and
+// split each other's replies.
+std::mutex discoveryLock;
+} // namespace
+
+Broadcast::Broadcast (std::string typeCodeToAccept, std::shared_ptr<GlobalData> globalDataToUse)
+    : typeCode (std::move (typeCodeToAccept)),
+      globalData (std::move (globalDataToUse))
+{
+}
+
+int Broadcast::BroadcastToAllInterfaces()
+{
+    const std::lock_guard<std::mutex> oneAtATime (discoveryLock);
+
+    WriteLog (1, "Start Broadcast To All Interfaces", "Broadcast", __LINE__, logFolder);
+    globalData->broadcastRunning = true;
+
+    {
+        const std::lock_guard<std::mutex> lock (listLock);
+        count = 0;
+    }
+
+    for (const auto& networkInterface : Platform::GetAdapterInterfaces())
+        BroadcastOnInterface (Platform::DirectedBroadcast (networkInterface).value);
+
+    WriteLog (1, "Ended Broadcast To All Interfaces", "Broadcast", __LINE__, logFolder);
+    globalData->broadcastRunning = false;
+    return 1;
+}
+
+void Broadcast::BroadcastOnInterface (std::uint32_t broadcastAddress)
+{
+    Platform::DatagramSocket socket;
+    if (! socket.IsValid() || ! socket.SetBroadcast (true)
+        || ! socket.Bind ({ Platform::IPv4Address::Any(), (std::uint16_t) requestPort }, true))
+        return;
+
+    socket.SendTo ({ { broadcastAddress }, (std::uint16_t) replyPort }, payload, sizeof (payload) - 1);
+
+    // Replies are collected until a whole window passes without one.
+    char buffer[maxReplyBytes];
+    for (;;)
+    {
+        const auto reply = socket.ReceiveFrom (buffer, sizeof (buffer), replyWindowMs);
+        if (reply.status == Platform::IoStatus::truncated)
+            continue; // longer than 512 bytes: no reply of a device, but no reason to stop listening
+        if (reply.status != Platform::IoStatus::ok)
+            return; // the window passed, or an error
+
+        const auto read = ReadReply (std::string (buffer, reply.sizeBytes));
+        if (read.accepted)
+            Accept (read.name, Platform::FormatIPv4 (reply.sender.address));
+    }
+}
+
+Broadcast::Reply Broadcast::ReadReply (const std::string& text) const
+{
+    const auto colon = text.find (':');
+    auto rest = colon == std::string::npos ? std::string() : text.substr (colon);
+
+    const auto quote = rest.find ('"');
+    if (quote != std::string::npos)
+        rest = rest.substr (quote + 1);
+
+    const auto name = rest.substr (0, rest.find ('"'));
+    return { juce::String::fromUTF8 (name.data(), (int) name.size()), rest.find (typeCode) != std::string::npos };
+}
+
+void Broadcast::Accept (const juce::String& name, const std::string& senderIp)
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+
+    // Duplicates are tested before anything is stored: a device answering on two
+    // interfaces counts once, under the address of its first reply.
+    for (int i = 1; i <= count; ++i)
+        if (names[(size_t) i] == name)
+            return;
+
+    if (count >= maxDevices)
+    {
+        WriteLog (2, "Too many devices answered, dropped " + name + " at " + juce::String (senderIp), "Broadcast", __LINE__, logFolder);
+        return;
+    }
+
+    ++count;
+    if ((int) names.size() <= count)
+    {
+        names.resize ((size_t) count + 1);
+        ips.resize ((size_t) count + 1);
+    }
+    names[(size_t) count] = name;
+    ips[(size_t) count] = senderIp;
+    lastIp = senderIp;
+    globalData->broadcastCount = count;
+    globalData->broadcastIps.Set (count, senderIp);
+}
+
+std::string Broadcast::ReceiveDeviceReport (const std::string& deviceIp)
+{
+    Platform::DatagramSocket socket;
+    if (! socket.IsValid() || ! socket.Bind ({ Platform::IPv4Address::Any(), (std::uint16_t) globalData->reportPort.load() }, false))
+        return {};
+
+    char buffer[maxReportBytes];
+    const auto report = socket.ReceiveFrom (buffer, sizeof (buffer), reportWindowMs);
+    if (report.status != Platform::IoStatus::ok || report.sizeBytes == 0 || buffer[0] == 0)
+        return {};
+
+    if (Platform::FormatIPv4 (report.sender.address) != deviceIp)
+        return {};
+
+    const std::string text (buffer, report.sizeBytes);
+    return text.substr (0, text.find ('\0'));
+}
+
+int Broadcast::GetCount() const
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+    return count;
+}
+
+std::string Broadcast::GetIp (int index) const
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+    return index > 0 && index <= count ? ips[(size_t) index] : std::string();
+}
+
+juce::String Broadcast::GetName (int index) const
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+    return index > 0 && index <= count ? names[(size_t) index] : juce::String();
+}
+
+std::string Broadcast::GetLastIp() const
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+    return lastIp;
+}
+
+void Broadcast::SetLastIp (const std::string& newIp)
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+    lastIp = newIp;
+}

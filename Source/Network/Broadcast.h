@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class GlobalData;
+
+/** The plug-in's UDP side: finds devices by sending "Ciao Mac ist hier" to the
+    directed broadcast address of every interface that has an adapter, keeps the
+    devices of this product that answered, and receives the device's report
+    datagrams one at a time.
+
+    Threads: discoveries run on the search and device-check workers, one at a time
+    per process (a second caller waits and then runs its own); the report receive
+    runs on the meter-poll worker; the editor sets the last address from the
+    message thread. The lists are guarded and handed out as copies. */
+class Broadcast
+{
+public:
+    static constexpr int requestPort = 4028;
+    static constexpr int replyPort = 4029;
+    static constexpr int replyWindowMs = 1000;
+    static constexpr size_t maxReplyBytes = 512;
+    static constexpr size_t maxReportBytes = 2047;
+    static constexpr int reportWindowMs = 50;
+
+    /** The most devices one discovery keeps: as many as GlobalData's lists hold
+        from entry 1 on. */
+    static constexpr int maxDevices = 98;
+
+    Broadcast (std::string typeCodeToAccept, std::shared_ptr<GlobalData> globalDataToUse);
+
+    /** Runs one discovery on every adapter interface and fills the lists (devices
+        of all interfaces numbered together from 1). Always returns 1. Worker
+        threads; takes about a second per interface plus a second after the last reply. */
+    int BroadcastToAllInterfaces();
+
+    /** One discovery exchange towards one directed broadcast address (host byte order). */
+    void BroadcastOnInterface (std::uint32_t broadcastAddress);
+
+    /** One report datagram from deviceIp to GlobalData's report port, waiting at
+        most reportWindowMs; empty on time-out, another sender, a datagram too large
+        or one that starts with a zero byte. Worker threads. */
+    std::string ReceiveDeviceReport (const std::string& deviceIp);
+
+    int GetCount() const;
+    /** Entry i (1-based) of the last discovery; empty outside the list. */
+    std::string GetIp (int index) const;
+    juce::String GetName (int index) const;
+    std::string GetLastIp() const;
+    void SetLastIp (const std::string& newIp);
+
+    /** The name a discovery reply carries and whether it names a device of this
+        product: the first quoted value after the first colon; accepted when the
+        type code occurs from that value on. */
+    struct Reply
+    {
+        juce::String name;
+        bool accepted = false;
+    };
+    Reply ReadReply (const std::string& text) const;
+
+private:
+    //==============================================================================
+    void Accept (const juce::String& name, const std::string& senderIp);
+
+    const std::string typeCode;
+    std::shared_ptr<GlobalData> globalData;
+
+    mutable std::mutex listLock;
+    std::vector<juce::String> names { juce::String() }; // entry 0 stays empty
+    std::vector<std::string> ips { std::string() };
+    int count = 0;
+    std::string lastIp;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Broadcast)
+};

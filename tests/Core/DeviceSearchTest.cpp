@@ -1,0 +1,222 @@
+#include "Core/PluginProcessor.h"
+
+#include "Core/DetachedWorker.h"
+#include "DeviceTestSupport.h"
+#include "Network/MasterDeviceChecker.h"
+#include "Network/PluginCommunication.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+// One to four plug-in instances in this process, made and closed on the message thread,
+// with simulated devices on 127.0.0.2, 127.0.0.3, ... that the instances find by discovery.
+class ProcessorInstances : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        onMessageThread ([this] { processors.clear(); });
+        EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 10000)) << "a worker outlived its instance";
+    }
+
+    void StartDevices (int count)
+    {
+        for (int i = 2; i < 2 + count; ++i)
+            devices.push_back (StartDevice (Address (i), "KWD000000" + std::to_string (i)));
+    }
+
+    static std::string Address (int lastPart) { return "127.0.0." + std::to_string (lastPart); }
+
+    KlangwolkendeckeProcessor& Open()
+    {
+        onMessageThread ([this] { processors.push_back (std::make_unique<KlangwolkendeckeProcessor>()); });
+        return *processors.back();
+    }
+
+    void Close (KlangwolkendeckeProcessor& processor)
+    {
+        onMessageThread ([&] {
+            processors.erase (std::find_if (processors.begin(), processors.end(), [&] (const auto& p) { return p.get() == &processor; }));
+        });
+    }
+
+    int MasterCount() const
+    {
+        int masters = 0;
+        for (const auto& p : processors)
+            masters += p->GetGlobalData().isMaster ? 1 : 0;
+        return masters;
+    }
+
+    static bool ConnectedTo (KlangwolkendeckeProcessor& processor, const std::string& address)
+    {
+        return processor.GetGlobalData().connected.IsSet() && processor.GetTcpip().GetIp() == address;
+    }
+
+    // The checker belongs to the message thread.
+    static bool HasChecker (KlangwolkendeckeProcessor& processor)
+    {
+        return onMessageThreadResult ([&] { return processor.GetDeviceChecker() != nullptr; });
+    }
+
+    static bool RecordedOn (KlangwolkendeckeProcessor& master, int id, const std::string& address)
+    {
+        return master.GetGlobalData().instanceIps.Get (id) == address;
+    }
+
+    static std::set<std::string> Offered (GlobalData& data)
+    {
+        std::set<std::string> offered;
+        for (int i = 1; i <= data.broadcastCount; ++i)
+            offered.insert (data.broadcastIps.Get (i));
+        return offered;
+    }
+
+    // Answers a device-choice dialog the way the editor's dialog does.
+    static void Choose (KlangwolkendeckeProcessor& processor, const std::string& address)
+    {
+        auto& data = processor.GetGlobalData();
+        processor.GetTcpip().SetIp (address);
+        data.SetIp (address);
+        data.SetDeviceFinderDone();
+        data.choicePending.Clear();
+    }
+
+    const Platform::ScopedInterfaceProvider loopback = LoopbackAsAdapter();
+    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<KlangwolkendeckeProcessor>> processors;
+};
+} // namespace
+
+TEST_F (ProcessorInstances, TheMasterHandsOutTheDevicesNoOtherInstanceUses)
+{
+    StartDevices (4);
+    SaveAddressOf (1, Address (2));
+    SaveAddressOf (2, Address (3));
+    SaveAddressOf (3, Address (3));
+
+    auto& a = Open();
+    auto& b = Open();
+    EXPECT_TRUE (a.GetGlobalData().isMaster);
+    EXPECT_EQ (a.GetCommunication().GetOwnId(), 1);
+    EXPECT_FALSE (b.GetGlobalData().isMaster);
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Nebelhornkapellchen").contains ("Accept Register Thread ended"); }, 2000))
+        << "the second instance registers within about two of the master's ticks";
+
+    // The master finds its saved device; the slave keeps its own, which is free.
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (a, Address (2)) && ConnectedTo (b, Address (3)); }, 20000));
+    ASSERT_TRUE (waitUntil ([&] { return RecordedOn (a, 2, Address (3)); }, 5000));
+    for (auto& request : b.GetGlobalData().dialogRequests)
+        EXPECT_FALSE (request.IsSet());
+
+    // A slave whose saved device is taken is offered the free ones and asks its user.
+    auto& c = Open();
+    auto& choice = c.GetGlobalData();
+    ASSERT_TRUE (waitUntil ([&] { return choice.dialogRequests[2].IsSet() && choice.choicePending.IsSet(); }, 10000));
+    EXPECT_EQ (Offered (choice), (std::set<std::string> { Address (4), Address (5) }));
+    Choose (c, Address (5));
+    ASSERT_TRUE (waitUntil ([&] { return RecordedOn (a, 3, Address (5)); }, 5000));
+    EXPECT_EQ (c.GetTcpip().GetIp(), Address (5));
+
+    // Every instance kept its own settings folder, and there is one master.
+    EXPECT_EQ (SavedAddressOf (1), Address (2));
+    EXPECT_EQ (SavedAddressOf (2), Address (3));
+    EXPECT_EQ (SavedAddressOf (3), Address (5));
+    EXPECT_EQ (MasterCount(), 1);
+}
+
+TEST_F (ProcessorInstances, WithEveryDeviceTakenASlaveIsOfferedAllOfThem)
+{
+    StartDevices (2);
+    SaveAddressOf (1, Address (2));
+    SaveAddressOf (2, Address (3));
+
+    auto& a = Open();
+    auto& b = Open();
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (b, Address (3)) && RecordedOn (a, 2, Address (3)); }, 20000));
+
+    auto& c = Open();
+    auto& choice = c.GetGlobalData();
+    ASSERT_TRUE (waitUntil ([&] { return choice.dialogRequests[3].IsSet() && choice.choicePending.IsSet(); }, 10000));
+    EXPECT_FALSE (choice.dialogRequests[2].IsSet());
+    EXPECT_EQ (Offered (choice), (std::set<std::string> { Address (2), Address (3) }));
+
+    Choose (c, Address (2));
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (c, Address (2)) && RecordedOn (a, 3, Address (2)); }, 5000));
+}
+
+TEST_F (ProcessorInstances, TheMastersListsFollowDevicesThatAppearAndVanish)
+{
+    StartDevices (1);
+    SaveAddressOf (1, Address (2));
+    auto& a = Open();
+    auto& b = Open();
+    auto& master = a.GetGlobalData();
+    auto& slave = b.GetGlobalData();
+    ASSERT_TRUE (waitUntil ([&] { return master.deviceChecksCompleted >= 1 && slave.deviceNameCount == 1; }, 15000));
+    EXPECT_EQ (slave.deviceNames.Get (1), Address (2));
+
+    // The check's own 10 s timer finds a device that appears.
+    devices.push_back (StartDevice (Address (3), "KWD0000003"));
+    ASSERT_TRUE (waitUntil ([&] { return master.foundCount == 2 && slave.deviceNameCount == 2; }, 20000));
+    EXPECT_EQ (master.freeCount, 1);
+    EXPECT_EQ (master.freeIps.Get (1), Address (3));
+
+    devices.back()->Stop();
+    onMessageThread ([&] { a.GetDeviceChecker()->Start(); });
+    ASSERT_TRUE (waitUntil ([&] { return master.foundCount == 1 && slave.deviceNameCount == 1; }, 10000));
+    EXPECT_EQ (master.freeCount, 0);
+}
+
+TEST_F (ProcessorInstances, AMasterWithoutItsDeviceStillChecksAndHandsOut)
+{
+    StartDevices (2);
+    // The master knows the serial of a device that is not there, and has no saved address.
+    const auto settingsFile = AddressFileOf (1).getSiblingFile ("GuiSettings.txt");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithText ("Size = 0.1;\r\nKnob Resolution = 0;\r\nSerial = KWD0000009;\r\nFPS = 30;\r\nZeroPreset = 1;\r\nMonoMode = 0;\r\n"));
+    SaveAddressOf (2, Address (3));
+
+    auto& a = Open();
+    auto& b = Open();
+    ASSERT_TRUE (waitUntil ([&] { return a.GetGlobalData().dialogRequests[0].IsSet(); }, 10000)) << "the master's search asks its user";
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (b, Address (3)); }, 15000)) << "the slave gets its device all the same";
+    EXPECT_FALSE (a.GetGlobalData().connected.IsSet());
+    EXPECT_TRUE (HasChecker (a));
+}
+
+TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
+{
+    StartDevices (4);
+    for (int instance = 1; instance <= 4; ++instance)
+        SaveAddressOf (instance, Address (instance + 1));
+
+    auto& a = Open();
+    auto& b = Open();
+    auto& c = Open();
+    auto& d = Open();
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (a, Address (2)) && ConnectedTo (b, Address (3)) && ConnectedTo (c, Address (4)) && ConnectedTo (d, Address (5)); },
+                            30000));
+
+    // The master goes first: the instance with the lowest id takes over and checks.
+    Close (a);
+    ASSERT_TRUE (waitUntil ([&] { return b.GetGlobalData().isMaster && HasChecker (b); }, 5000));
+    EXPECT_EQ (MasterCount(), 1);
+
+    // A new instance gets the id (and so the settings folder) of the one that closed, never
+    // that of a live one, and a device from the new master.
+    Close (c);
+    auto& e = Open();
+    EXPECT_EQ (e.GetCommunication().GetOwnId(), 3);
+    EXPECT_EQ (e.GetGlobalData().instanceNumber, 3);
+    ASSERT_TRUE (waitUntil ([&] { return e.GetGlobalData().connected.IsSet(); }, 15000));
+
+    Close (d);
+    Close (b);
+    ASSERT_TRUE (waitUntil ([&] { return e.GetGlobalData().isMaster && HasChecker (e); }, 5000));
+    Close (e);
+}
