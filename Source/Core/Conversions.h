@@ -36,7 +36,8 @@ std::optional<int> ReadLeadingInt (const std::string& text);
 std::optional<float> ReadLeadingFloat (const std::string& text);
 
 /** Bytes from outside (a file, a host's state, the network) as text: UTF-8 when
-    they are valid UTF-8, else each byte as its Windows-1252 character, as
-    juce::File::loadFileAsString reads them. juce::String must never be handed
-    invalid UTF-8: its iterators then step over the end of the text. */
+    they are valid UTF-8, else each byte as its Windows-1252 character. Ends at a
+    zero byte, as every juce::String does. juce::String must never be handed
+    invalid UTF-8 (overlong forms included): its iterators then step over the end
+    of the text, and its copies write past the end of theirs. Any thread. */
 juce::String TextFromBytes (std::string_view bytes);

@@ -96,6 +96,9 @@ TEST (Conversions, TakeOutsideBytesAsUtf8OrByteByByte)
         { "K\xc3\xb6rper", juce::CharPointer_UTF8 ("K\xc3\xb6rper") },
         { "K\xf6rper", juce::CharPointer_UTF8 ("K\xc3\xb6rper") }, // Windows-1252
         { "\xf6\xfd", juce::CharPointer_UTF8 ("\xc3\xb6\xc3\xbd") }, // cut off as UTF-8
+        { "\xe0\x8b\xa0", juce::CharPointer_UTF8 ("\xc3\xa0\xe2\x80\xb9\xc2\xa0") }, // overlong
+        { "\xed\xa0\x80", juce::CharPointer_UTF8 ("\xc3\xad\xc2\xa0\xe2\x82\xac") }, // a surrogate
+        { std::string_view ("K\xc3\xb6\0\xff", 5), juce::CharPointer_UTF8 ("K\xc3\xb6") }, // a zero ends the text
         { "", "" },
     };
     for (const auto& c : cases)
