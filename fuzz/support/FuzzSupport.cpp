@@ -58,7 +58,9 @@ KlangwolkendeckeProcessor& Processor()
 
 void RunPendingMessages()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
+    // Bounded: a timer whose callbacks take longer than its period would keep
+    // the queue from ever running dry.
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
 }
