@@ -1,7 +1,8 @@
 // Measures the knob synchronisation against the simulated device: the time
 // from a knob move to its "/knob?" request arriving, the longest stall of the
 // message thread while connecting, synchronising and when the device goes
-// silent, and the CPU time an idle connected instance takes. Runs in a private
+// silent, and the CPU time an idle connected instance takes (against a device
+// in a child process, so that only the instance is counted). Runs in a private
 // network namespace with a temporary HOME, like the tests.
 #include "Core/PluginProcessor.h"
 #include "DeviceSimulator.h"
@@ -12,16 +13,67 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 constexpr int moves = 200;
 constexpr int waitMs = 30000;
+constexpr const char* idleDeviceAddress = "127.0.0.3";
+constexpr int idleDeviceReportPort = 5001;
+
+/** Runs a simulated device in a child process until the parent closes the pipe
+    (or ends). Call before any thread starts. */
+class DeviceProcess
+{
+public:
+    DeviceProcess()
+    {
+        int fds[2];
+        if (pipe (fds) != 0)
+            return;
+        child = fork();
+        if (child == 0)
+        {
+            close (fds[1]);
+            DeviceSim::DeviceConfig config;
+            config.address = idleDeviceAddress;
+            config.broadcastAddress = ""; // leaves discovery to the other device
+            config.reportPort = idleDeviceReportPort;
+            DeviceSim::DeviceSimulator device (config);
+            const bool started = device.Start();
+            if (! started)
+                std::printf ("device process: %s\n", device.GetError().c_str());
+            char byte;
+            while (started && read (fds[0], &byte, 1) > 0)
+            {
+            }
+            device.Stop();
+            _exit (started ? 0 : 1);
+        }
+        close (fds[0]);
+        keepAlive = fds[1];
+    }
+
+    ~DeviceProcess()
+    {
+        if (keepAlive >= 0)
+            close (keepAlive);
+        if (child > 0)
+            waitpid (child, nullptr, 0);
+    }
+
+private:
+    pid_t child = -1;
+    int keepAlive = -1;
+};
 
 /** Fires every millisecond on the message thread and keeps the longest gap
     between two calls since the last Reset: how long the message thread was
@@ -62,11 +114,19 @@ double CpuSeconds()
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
+// The median of three windows of the given length: other work on the machine
+// makes single windows vary.
 double CpuMsPerSecondOver (double seconds)
 {
-    const auto startCpu = CpuSeconds();
-    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
-    return (CpuSeconds() - startCpu) * 1000.0 / seconds;
+    std::vector<double> windows;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto startCpu = CpuSeconds();
+        std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+        windows.push_back ((CpuSeconds() - startCpu) * 1000.0 / seconds);
+    }
+    std::sort (windows.begin(), windows.end());
+    return windows[1];
 }
 
 struct Spread
@@ -107,6 +167,16 @@ std::vector<double> MoveLatencies (KlangwolkendeckeProcessor& processor, DeviceS
     return latencies;
 }
 
+// A new master searches the network by itself at once; a search that ends after
+// the address was given by hand would take over its own finding (or none).
+std::unique_ptr<KlangwolkendeckeProcessor> CreateProcessorAfterItsSearch()
+{
+    std::unique_ptr<KlangwolkendeckeProcessor> processor;
+    onMessageThread ([&] { processor = std::make_unique<KlangwolkendeckeProcessor>(); });
+    waitUntil ([&] { return processor->GetGlobalData().deviceSearchRunning == 0; }, waitMs);
+    return processor;
+}
+
 bool Run()
 {
     StallProbe* probe = nullptr;
@@ -117,12 +187,7 @@ bool Run()
     if (! device.Start())
         return Fail (device.GetError().c_str());
 
-    // The process without a processor: the simulated device and the probe.
-    std::this_thread::sleep_for (std::chrono::seconds (1));
-    const auto baselineCpu = CpuMsPerSecondOver (5.0);
-
-    std::unique_ptr<KlangwolkendeckeProcessor> processor;
-    onMessageThread ([&] { processor = std::make_unique<KlangwolkendeckeProcessor>(); });
+    auto processor = CreateProcessorAfterItsSearch();
     auto& data = processor->GetGlobalData();
 
     // Connect: the address is taken over, the device's values adopted and sent back.
@@ -147,9 +212,6 @@ bool Run()
     if (backToBack.empty() || spaced.empty())
         return Fail ("knob moves");
     const auto syncStall = probe->LongestMs();
-
-    std::this_thread::sleep_for (std::chrono::seconds (1));
-    const auto idleCpu = CpuMsPerSecondOver (5.0);
 
     // The device goes silent: no reports, and port 80 never answers a connect.
     DeviceSim::DeviceFaults silent;
@@ -180,6 +242,28 @@ bool Run()
         processor.reset();
         delete probe;
     });
+    device.Stop();
+
+    // CPU: the process with nothing but its message loop, then with one instance
+    // connected to the device in the child process and left alone.
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto baselineCpu = CpuMsPerSecondOver (5.0);
+
+    processor = CreateProcessorAfterItsSearch();
+    auto& idleData = processor->GetGlobalData();
+    onMessageThread ([&] {
+        idleData.SetIp (idleDeviceAddress);
+        idleData.newIpRequest.Raise();
+        idleData.SetConnected();
+    });
+    if (! waitUntil ([&] { return processor->IsReportReceived(); }, waitMs))
+        return Fail ("connect to the device process");
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const auto idleCpu = CpuMsPerSecondOver (5.0);
+    const bool stayedConnected = idleData.connected.IsSet();
+    onMessageThread ([&] { processor.reset(); });
+    if (! stayedConnected)
+        return Fail ("idle instance lost its device");
 
     const auto tight = SpreadOf (backToBack);
     const auto loose = SpreadOf (spaced);
@@ -191,7 +275,7 @@ bool Run()
     std::printf ("  synchronisation (all moves):   %6.1f ms\n", syncStall);
     std::printf ("  device goes silent:            %6.1f ms (disconnected after %.0f ms)\n", silentStall, disconnectMs.count());
     std::printf ("  connect to a silent device:    %6.1f ms (disconnected after %.0f ms)\n", deadStall, deadMs.count());
-    std::printf ("CPU of an idle connected instance: %.1f ms per second (process %.1f, without the instance %.1f)\n",
+    std::printf ("CPU of an idle connected instance: %.1f ms per second (process %.1f, idle process without it %.1f)\n",
                  idleCpu - baselineCpu,
                  idleCpu,
                  baselineCpu);
@@ -202,6 +286,7 @@ bool Run()
 int main()
 {
     TestIsolation::IsolateProcess();
+    DeviceProcess idleDevice;
     bool ok = false;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
