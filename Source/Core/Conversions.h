@@ -1,7 +1,10 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Number <-> text conversions used by every file, request and log line. They
 // always use the classic locale (full stop, no grouping), whatever the user's
@@ -31,3 +34,10 @@ std::optional<int> ReadLeadingInt (const std::string& text);
 /** The decimal number at the start of the text, or nothing when the text does
     not start with one (after white space); clamped to the finite float range. */
 std::optional<float> ReadLeadingFloat (const std::string& text);
+
+/** Bytes from outside (a file, a host's state, the network) as text: UTF-8 when
+    they are valid UTF-8, else each byte as its Windows-1252 character. Ends at a
+    zero byte, as every juce::String does. juce::String must never be handed
+    invalid UTF-8 (overlong forms included): its iterators then step over the end
+    of the text, and its copies write past the end of theirs. Any thread. */
+juce::String TextFromBytes (std::string_view bytes);

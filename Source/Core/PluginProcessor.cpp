@@ -11,9 +11,12 @@
 #include "UI/MyImageButton.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "XmlText.h"
 
 #include <BinaryData.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -249,6 +252,26 @@ void KlangwolkendeckeProcessor::getStateInformation (juce::MemoryBlock& destData
 
 namespace
 {
+// The XML of a host state, read from the container that copyXmlToBinary writes
+// (a magic number, the text's length, the UTF-8 text) as getXmlFromBinary reads
+// it, except that the text goes through XmlTextFromBytes: getXmlFromBinary hands
+// any bytes to juce::String and its parser, which then read past the end of
+// invalid UTF-8 or loop forever on a damaged document.
+std::unique_ptr<juce::XmlElement> XmlFromHostState (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto text = XmlTextFromBytes (std::string_view (bytes, (size_t) std::min (sizeInBytes - 8, textLength)));
+    return text ? juce::parseXML (*text) : nullptr;
+}
+
 // The knob index j of an element named "Knob<j>", or -1.
 int KnobIndexOf (const juce::XmlElement& element, int knobCount)
 {
@@ -309,7 +332,7 @@ void KlangwolkendeckeProcessor::setStateInformation (const void* data, int sizeI
     const juce::MessageManagerLock messageThreadLock;
     restorePending = true;
 
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = XmlFromHostState (data, sizeInBytes);
     if (root == nullptr)
         return;
 

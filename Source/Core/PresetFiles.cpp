@@ -3,6 +3,9 @@
 
 #include "Conversions.h"
 #include "WriteLog.h"
+#include "XmlText.h"
+
+#include <string_view>
 
 namespace
 {
@@ -87,21 +90,23 @@ void KlangwolkendeckeProcessor::LoadCustomPreset (const std::string& path)
         return;
 
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (! file.loadFileAsData (data) || data.getSize() < 2)
         return;
 
-    const auto text = data.toString();
-    if (text.length() < 2)
-        return;
-
-    // The document starts at the first "<Root>" after the first character, which
-    // skips the XML declaration.
-    const auto start = text.indexOf (1, "<Root>");
-    if (start < 0)
+    // The document starts at the first "<Root>" after the first byte, which
+    // skips the XML declaration. Searched in the bytes: a file need not hold
+    // valid UTF-8, and juce::String must never be given anything else.
+    const std::string_view bytes (static_cast<const char*> (data.getData()), data.getSize());
+    const auto start = bytes.find ("<Root>", 1);
+    if (start == std::string_view::npos)
         return;
 
     // A damaged document changes nothing, not even the knobs before the damage.
-    juce::XmlDocument document (text.substring (start));
+    const auto text = XmlTextFromBytes (bytes.substr (start));
+    if (! text)
+        return;
+
+    juce::XmlDocument document (*text);
     const auto root = document.getDocumentElement();
     if (root == nullptr || document.getLastParseError().isNotEmpty())
         return;

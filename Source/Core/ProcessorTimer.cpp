@@ -50,7 +50,7 @@ PageAnswer AskDevice (TCPIP& client, const std::string& logFolder, const char* p
     else if (notFound)
         WriteLog (101, lines.notFoundText + reachable, "PluginProcessor", lines.notFoundLine, logFolder);
     else if (answer.text.size() < 200)
-        WriteLog (101, lines.tooShortText + juce::String ((int) answer.text.size()) + " returned = " + juce::String::fromUTF8 (answer.text.data(), (int) answer.text.size()) + " " + reachable, "PluginProcessor", lines.tooShortLine, logFolder);
+        WriteLog (101, lines.tooShortText + juce::String ((int) answer.text.size()) + " returned = " + TextFromBytes (answer.text) + " " + reachable, "PluginProcessor", lines.tooShortLine, logFolder);
     return answer;
 }
 } // namespace

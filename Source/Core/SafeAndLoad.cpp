@@ -77,7 +77,9 @@ juce::String NotCreatedMessage (Level level, bool safeOperation, const juce::Str
 }
 
 // One value of the settings text: from two characters after the first "=" up to
-// the first ";". A damaged value (no "=" before its ";") reads as empty.
+// the first ";". A damaged value (no "=" before its ";") reads as empty. The text
+// is UTF-8, so a character of several bytes after the "=" is skipped whole: a
+// value must not start inside a character.
 std::string TakeValue (std::string& remaining)
 {
     const auto semicolon = remaining.find (';');
@@ -86,8 +88,14 @@ std::string TakeValue (std::string& remaining)
 
     const auto equals = remaining.find ('=');
     std::string value;
-    if (equals != std::string::npos && equals + 2 <= semicolon)
-        value = remaining.substr (equals + 2, semicolon - (equals + 2));
+    if (equals != std::string::npos && equals < semicolon)
+    {
+        auto start = equals + 2;
+        while (start < semicolon && (static_cast<unsigned char> (remaining[start]) & 0xc0) == 0x80)
+            ++start;
+        if (start <= semicolon)
+            value = remaining.substr (start, semicolon - start);
+    }
 
     remaining = remaining.substr (semicolon + 1);
     return value;
@@ -160,7 +168,7 @@ int SafeAndLoad::SafeFiles (int, const std::string& name, const std::string& con
 
     // Written to a temporary file and renamed, so a reader never sees half a file.
     const auto file = folder.getChildFile (juce::String (name) + ".txt");
-    if (! file.replaceWithText (juce::String::fromUTF8 (content.data(), (int) content.size()), false, false, nullptr))
+    if (! file.replaceWithText (TextFromBytes (content), false, false, nullptr))
     {
         WriteLog (116, "Could not write " + file.getFullPathName(), "LoadFiles", 0, profile->productName);
         return fileNotWritten;

@@ -1,5 +1,6 @@
 #include "Broadcast.h"
 
+#include "Core/Conversions.h"
 #include "Core/GlobalData.h"
 #include "Core/WriteLog.h"
 #include "Platform/DatagramSocket.h"
@@ -79,7 +80,7 @@ Broadcast::Reply Broadcast::ReadReply (const std::string& text) const
         rest = rest.substr (quote + 1);
 
     const auto name = rest.substr (0, rest.find ('"'));
-    return { juce::String::fromUTF8 (name.data(), (int) name.size()), rest.find (typeCode) != std::string::npos };
+    return { TextFromBytes (name), rest.find (typeCode) != std::string::npos };
 }
 
 void Broadcast::Accept (const juce::String& name, const std::string& senderIp)

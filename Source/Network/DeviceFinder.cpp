@@ -1,6 +1,7 @@
 #include "DeviceFinder.h"
 
 #include "Broadcast.h"
+#include "Core/Conversions.h"
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "Core/SafeAndLoad.h"
@@ -19,7 +20,7 @@ constexpr size_t moreThanOneDeviceDialog = 2;
 
 juce::String FromWire (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return TextFromBytes (text);
 }
 } // namespace
 

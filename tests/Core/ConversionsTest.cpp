@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <string_view>
 
 TEST (Conversions, WriteNumbersInTheClassicFormat)
 {
@@ -52,6 +53,25 @@ TEST (Conversions, ReadTheLeadingDecimalNumber)
     }
 }
 
+TEST (Conversions, TellTooLargeFromTooSmallByTheNumbersSize)
+{
+    const float floatMax = std::numeric_limits<float>::max();
+    const std::string zeros (400, '0');
+    const struct { std::string text; float value; } cases[] = {
+        { "0." + zeros + "85", 0.0f },      // no exponent, yet far below the float range
+        { "1" + zeros + "e-1", floatMax },  // a negative exponent, yet far above it
+        { "1" + zeros + ";e-5", floatMax }, // an exponent sign after the number is no part of it
+        { "-0.000" + zeros + "1e+2", -0.0f },
+        { "1e-46", 0.0f }, { "7e-46", 0.0f }, { "3.40282357e38", floatMax },
+        { "1e-45", 1.4e-45f }, // the smallest float is still read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.size() > 20 ? c.text.substr (0, 10) + "..." + c.text.substr (c.text.size() - 8) : c.text);
+        EXPECT_EQ (StringToFloat (c.text), c.value);
+    }
+}
+
 TEST (Conversions, IgnoreTheUsersLocale)
 {
     // A locale with a decimal comma must not change what the files hold.
@@ -67,4 +87,23 @@ TEST (Conversions, IgnoreTheUsersLocale)
     EXPECT_FLOAT_EQ (StringToFloat ("0.5"), 0.5f);
     EXPECT_EQ (FloatToString (1234.5f), "1234.5");
     std::locale::global (std::locale::classic());
+}
+
+TEST (Conversions, TakeOutsideBytesAsUtf8OrByteByByte)
+{
+    const struct { std::string_view bytes; juce::String text; } cases[] = {
+        { "0.5", "0.5" },
+        { "K\xc3\xb6rper", juce::CharPointer_UTF8 ("K\xc3\xb6rper") },
+        { "K\xf6rper", juce::CharPointer_UTF8 ("K\xc3\xb6rper") }, // Windows-1252
+        { "\xf6\xfd", juce::CharPointer_UTF8 ("\xc3\xb6\xc3\xbd") }, // cut off as UTF-8
+        { "\xe0\x8b\xa0", juce::CharPointer_UTF8 ("\xc3\xa0\xe2\x80\xb9\xc2\xa0") }, // overlong
+        { "\xed\xa0\x80", juce::CharPointer_UTF8 ("\xc3\xad\xc2\xa0\xe2\x82\xac") }, // a surrogate
+        { std::string_view ("K\xc3\xb6\0\xff", 5), juce::CharPointer_UTF8 ("K\xc3\xb6") }, // a zero ends the text
+        { "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.bytes));
+        EXPECT_EQ (TextFromBytes (c.bytes), c.text);
+    }
 }

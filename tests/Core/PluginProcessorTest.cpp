@@ -15,6 +15,17 @@ juce::MemoryBlock HostState (const juce::String& xml)
     return block;
 }
 
+// The container copyXmlToBinary writes, around any bytes.
+juce::MemoryBlock RawHostState (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock KnobState (const std::vector<const char*>& values, const char* deactivate = nullptr)
 {
     juce::String xml = "<Root>";
@@ -154,6 +165,10 @@ TEST_F (Processor, SurvivesDamagedHostStates)
         { "NaN and text", KnobState ({ "nan", "inf", "abc" }), true },
         { "huge numbers", KnobState ({ "1e30", "-1e30" }), false },
         { "empty knob text", KnobState ({ "" }), false },
+        { "not UTF-8", RawHostState ("<Root><Knob0>0.9</Knob0><Note>K\xf6"), true },
+        { "instruction inside", RawHostState ("<Root><Knob0>0.9</Knob0><?x?>text</Root>"), true },
+        { "cut off in a reference", RawHostState ("<Root><Knob0>0.9</Knob0>&#x"), true },
+        { "document type", RawHostState ("<!DOCTYPE r [<!ENTITY a \"<b>&#x\">]><Root><Knob0>0.9</Knob0>&a;</Root>"), true },
     };
     for (const auto& c : cases)
     {
@@ -169,6 +184,12 @@ TEST_F (Processor, SurvivesDamagedHostStates)
             EXPECT_TRUE (std::isfinite (Data().knobValue[(size_t) i].load()));
         }
     }
+}
+
+TEST_F (Processor, ReadsAWindows1252ByteInAState)
+{
+    Restore (RawHostState ("<Root><Knob0>0.3</Knob0><Note>K\xf6rper</Note></Root>"));
+    EXPECT_FLOAT_EQ (Knob (0), 0.3f);
 }
 
 TEST_F (Processor, KeepsItsWidgetsAcrossEditors)

@@ -4,6 +4,8 @@
 #include "ProcessorFixture.h"
 #include "UI/Knob.h"
 
+#include <string_view>
+
 class PresetFiles : public ProcessorFixture
 {
 protected:
@@ -34,10 +36,11 @@ protected:
         });
     }
 
-    void Load (const juce::String& text)
+    void Load (std::string_view bytes)
     {
         const auto file = folder.getChildFile ("load.fxb");
-        file.replaceWithText (text, false, false, nullptr);
+        file.deleteFile();
+        juce::FileOutputStream (file).write (bytes.data(), bytes.size());
         onMessageThread ([&] { processor->LoadCustomPreset (file.getFullPathName().toStdString()); });
     }
 
@@ -121,8 +124,10 @@ TEST_F (PresetFiles, ChangesNothingForFilesThatAreNoPreset)
 {
     SetKnobs (0.5f);
     const char* cases[] = {
-        "<Root><Knob0>0.1</Knob0></Root>", // the document must not start at the first character
-        "x<Root><Knob0>0.1</Knob0>",       // truncated before the root closes
+        "<Root><Knob0>0.1</Knob0></Root>",           // the document must not start at the first character
+        "x<Root><Knob0>0.1</Knob0>",                 // truncated before the root closes
+        "x<Root><Knob0>0.1</Knob0><?x?>text</Root>", // an instruction inside: no preset of ours
+        "x<Root><Knob0>0.1</Knob0>&#x",
         "no preset at all",
         "",
     };
@@ -137,6 +142,25 @@ TEST_F (PresetFiles, ChangesNothingForFilesThatAreNoPreset)
     EXPECT_FLOAT_EQ (Knob (0), 0.5f);
 }
 
+TEST_F (PresetFiles, ReadsFilesThatAreNotUtf8)
+{
+    SetKnobs (0.5f);
+    const char* damaged[] = {
+        "\xf6\xfd",                             // a character cut off at the end of the file
+        "x<Root><Knob0>0.1</Knob0><Note>K\xf6", // the same inside the document
+    };
+    for (const auto* bytes : damaged)
+    {
+        SCOPED_TRACE (bytes);
+        Load (bytes);
+        EXPECT_FLOAT_EQ (Knob (0), 0.5f);
+    }
+
+    // A Windows-1252 byte (an older editor's "\xf6") does not keep the knobs from loading.
+    Load ("x<Root><Knob0>0.25</Knob0><Note>K\xf6rper</Note></Root>");
+    EXPECT_FLOAT_EQ (Knob (0), 0.25f);
+}
+
 TEST_F (PresetFiles, CancelsAPendingFullSendOnDamagedValues)
 {
     const char* cases[] = { "<Knob1>13</Knob1>", "<Knob1></Knob1>" };
@@ -148,7 +172,7 @@ TEST_F (PresetFiles, CancelsAPendingFullSendOnDamagedValues)
         onMessageThread ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
         ASSERT_TRUE (processor->IsRestorePending());
 
-        Load (juce::String ("\n<Root>") + element + "</Root>");
+        Load (std::string ("\n<Root>") + element + "</Root>");
         EXPECT_FALSE (processor->IsRestorePending());
     }
 }

@@ -105,6 +105,27 @@ TEST (SafeAndLoad, ReadsDamagedSettingsAsFarAsTheyGo)
     }
 }
 
+TEST (SafeAndLoad, ReadsValuesAsWholeCharacters)
+{
+    // A character of two bytes right after "=" is skipped whole, as the blank
+    // it stands for would be; the value must not start inside it.
+    Instance instance;
+    instance.Folder().createDirectory();
+    const std::string text = "Size = 1;\r\nKnob Resolution = 1;\r\nSerial =\xc3\xa4" "BC;\r\n";
+    instance.Folder().getChildFile ("GuiSettings.txt").replaceWithData (text.data(), text.size());
+    EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
+    EXPECT_EQ (instance.data.GetSerial(), "BC");
+}
+
+TEST (SafeAndLoad, WritesTextThatIsNotUtf8WithoutLosingIt)
+{
+    // A device may send a serial that is no UTF-8; its bytes are kept as
+    // Windows-1252 characters instead of cutting the file short.
+    Instance instance;
+    EXPECT_EQ (instance.files.SafeFiles (1, "GuiSettings", "Serial = \xf0" "A;\r\n"), 1);
+    EXPECT_EQ (instance.Folder().getChildFile ("GuiSettings.txt").loadFileAsString(), juce::CharPointer_UTF8 ("Serial = \xc3\xb0" "A;\r\n"));
+}
+
 TEST (SafeAndLoad, PassesTheStoredAddressOnUnchanged)
 {
     Instance instance;

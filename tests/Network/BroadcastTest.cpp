@@ -49,6 +49,19 @@ TEST (Broadcast, ReadsTheNameAndTheTypeCodeOfAReply)
     }
 }
 
+TEST (Broadcast, ReadsANameThatIsNotUtf8ByteByByte)
+{
+    // Read as UTF-8, the lone byte 0xa2 would come out as a double quote.
+    Broadcast broadcast ("KWD", std::make_shared<GlobalData> (std::make_shared<KlangwolkendeckeProfile>()));
+    const auto reply = broadcast.ReadReply ("{SNR: \"A\xa2\", type: \"KWD\"}");
+    EXPECT_TRUE (reply.accepted);
+    EXPECT_EQ (reply.name, juce::String (juce::CharPointer_UTF8 ("A\xc2\xa2")));
+
+    // Overlong UTF-8 passes JUCE's own check, yet copies of such a text overrun.
+    const auto overlong = broadcast.ReadReply ("{SNR: \"\xe0\x8b\xa0\x8b\", type: \"KWD\"}");
+    EXPECT_EQ (overlong.name.substring (1), juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9\xc2\xa0\xe2\x80\xb9")));
+}
+
 TEST (Broadcast, KeepsEachDeviceOfThisProductOnce)
 {
     const auto provider = LoopbackAsAdapter();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <string_view>
+
+/** Outside bytes (a host's state, a preset file) as the text of an XML document
+    for juce::XmlDocument, decoded as TextFromBytes does. Nothing when the text
+    must not reach JUCE's parser, which loops forever on a processing instruction
+    ("<?...?>") inside an element that text follows, and reads past the end of a
+    text, or of an entity that a document type declares, that ends inside a
+    hexadecimal character reference ("&#x4"). No document this product writes
+    holds any of them, so such a text counts as damaged. Any thread. */
+std::optional<juce::String> XmlTextFromBytes (std::string_view bytes);
