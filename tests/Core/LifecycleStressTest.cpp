@@ -37,6 +37,9 @@ protected:
             devices.push_back (std::make_unique<DeviceSim::DeviceSimulator> (config));
             ASSERT_TRUE (devices.back()->Start()) << devices.back()->GetError();
         }
+        // Every instance number saved the same device: the later ones are offered the others.
+        for (int instance = 1; instance <= mostInstances; ++instance)
+            SaveAddressOf (instance, "127.0.0.2");
     }
 
     void TearDown() override
@@ -53,7 +56,9 @@ protected:
     void Step()
     {
         const auto pick = [this] (size_t count) { return std::uniform_int_distribution<size_t> (0, count - 1) (random); };
-        switch (std::uniform_int_distribution<int> (0, 5) (random))
+        // Closing is rarer than the rest, so that some instances live through a whole search,
+        // device check and hand-out.
+        switch (std::uniform_int_distribution<int> (0, 9) (random))
         {
             case 0:
             case 1:
@@ -70,6 +75,7 @@ protected:
                 }
                 break;
             case 3:
+            case 4:
                 if (! instances.empty())
                 {
                     auto& instance = instances[pick (instances.size())];
@@ -82,7 +88,7 @@ protected:
                         instance.editor.reset();
                 }
                 break;
-            case 4:
+            case 5:
                 // The editor's search: the instance asks for new offers.
                 if (! instances.empty())
                 {
