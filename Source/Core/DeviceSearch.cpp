@@ -44,22 +44,23 @@ void KlangwolkendeckeProcessor::DeviceSearchThread (std::shared_ptr<const Produc
     globalDataToUse->deviceSearchRunning = 0;
 }
 
-void KlangwolkendeckeProcessor::StartDeviceCheck()
+bool KlangwolkendeckeProcessor::StartDeviceCheck()
 {
     // The master checks once its own search is over, connected or not: the other instances
     // get their devices from its check. A master that took over connected needs no search.
     if (! globalData->isMaster || globalData->deviceCheckerStarted.IsSet())
-        return;
+        return false;
 
     const bool searchOver = searchStarted && globalData->deviceSearchRunning == 0;
     if (! searchOver && ! globalData->connected.IsSet())
-        return;
+        return false;
 
     if (globalData->deviceCheckerStarted.TestAndSet())
-        return;
+        return false;
 
     deviceChecker = std::make_unique<MasterDeviceChecker> (globalData, tcpip, broadcast);
     deviceChecker->Start();
+    return true;
 }
 
 void KlangwolkendeckeProcessor::StopDeviceSearchAndCheck()

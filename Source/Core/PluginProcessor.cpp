@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 
 #include "Conversions.h"
+#include "DetachedWorker.h"
 #include "Network/Broadcast.h"
 #include "Network/MasterDeviceChecker.h"
 #include "Network/PluginCommunication.h"
@@ -31,6 +32,11 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
     while (condition())
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
+
+// Long enough for a normal meter poll (one 50 ms report receive). A poll that
+// is probing a silent device is not waited for: it holds the shared state it
+// touches and finishes on its own.
+constexpr int meterPollWaitMs = 1000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -50,6 +56,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
 
     RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
+    link = std::make_shared<DeviceLink> (globalData, tcpip, broadcast);
 
     auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
     auto lampOff = DecodeImage (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize);
@@ -71,7 +78,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
     stopTimer();
     SleepWhile ([this] { return tickRunning.load(); }, 10);
-    SleepWhile ([this] { return meterPollRunning.load(); }, 10);
+    DetachedWorker::WaitFor ([this] { return ! link->meterPollRunning; }, 10, meterPollWaitMs);
 
     globalData->SetPleaseExit();
     StopDeviceSearchAndCheck();
@@ -136,8 +143,13 @@ Knob* KlangwolkendeckeProcessor::GetKnob (int index) const noexcept
 
 void KlangwolkendeckeProcessor::EditorClosed()
 {
-    editorOpen = false;
+    link->editorOpen = false;
     editor = nullptr;
+}
+
+bool KlangwolkendeckeProcessor::IsEditorOpen() const noexcept
+{
+    return link->editorOpen;
 }
 
 //==============================================================================
@@ -160,7 +172,7 @@ juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
     editor = new KlangwolkendeckeEditor (*this);
-    editorOpen = true;
+    link->editorOpen = true;
     return editor;
 }
 

@@ -10,7 +10,9 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class Broadcast;
 class MasterDeviceChecker;
@@ -27,13 +29,27 @@ class KlangwolkendeckeEditor;
 
     Threads: construction, destruction, the timer, the host state calls and the
     editor run on the message thread; the legacy parameter calls may come from
-    the audio thread and touch only atomics. */
+    the audio thread and touch only atomics. The meter-poll and knob-send
+    workers hold shares of what they use (DeviceLink, TCPIP), never the
+    processor, and touch no component. */
 class KlangwolkendeckeProcessor : public juce::AudioProcessor,
                                   private juce::Timer
 {
 public:
     static constexpr int knobTotal = 9;
     static constexpr int legacyParameterCount = 7;
+
+    /** The knob rows of a device report, indexed by device knob id: value,
+        maximum, minimum, (unused), moved on the device. Rows 10 to 14 stay 0. */
+    static constexpr int reportRowCount = 15;
+    enum RowField { rowValue = 0, rowMaximum = 1, rowMinimum = 2, rowMoved = 4 };
+    using ReportRows = std::array<std::array<float, 5>, reportRowCount>;
+
+    /** The device knob id of each plug-in knob index (PreDelay, Density, Mix,
+        Input, Size, Decay are 2, 4, 6, 1, 3, 5); entry 8 is the lamp (device id
+        0). AutoGain (entry 9) has no device knob: noDeviceKnob, never sent. */
+    static constexpr int noDeviceKnob = -1;
+    static const std::array<int, reportRowCount> deviceKnobIds;
 
     KlangwolkendeckeProcessor();
     ~KlangwolkendeckeProcessor() override;
@@ -66,6 +82,63 @@ public:
 
     /** The editor tells its processor that it is going away. Message thread. */
     void EditorClosed();
+
+    //==============================================================================
+    // The device connection (ProcessorTimer.cpp).
+
+    /** Asks the device ("/info") for the port of its report stream; 0 when the
+        request fails or the answer holds none (a port still to be asked for).
+        Failures are logged. Message thread; blocks for the request. */
+    int GetDevicePort();
+
+    /** Asks the device ("/dinfo") for its serial number (10 characters);
+        "Error" when the request fails or the answer is too short (logged).
+        Message thread; blocks for the request. */
+    std::string GetSerialFromDevice();
+
+    //==============================================================================
+    // Knob synchronisation with the device (KnobSync.cpp). Message thread, inside
+    // the tick.
+
+    /** Copies the knob slider values into the snapshot the synchronisation sends. */
+    void SnapshotKnobValues();
+
+    /** One synchronisation: knobs turned on the device move the sliders and the
+        host parameters; changed knobs, host automation (editor closed) and lamp
+        clicks go to the device in one "/knob?" request, at most one per 100 ms
+        (changes held back stay pending); the brightness follows the device.
+        1, or -5 when the device had no knob ranges and "/info" gave no answer. */
+    int SyncKnobsWithDevice();
+
+    /** Sends the whole knob state after a host state was restored; when the
+        device gives no knob ranges the restore stays pending. Blocks for the request. */
+    void SendInitialKnobState();
+
+    /** Moves the knobs and the host parameters to the device's knob values (rows
+        without a range are left alone); the host is told in every format. */
+    void AdoptDeviceKnobValues();
+
+    /** Sends all six knobs scaled to 255, whatever the device ranges and the
+        throttle (switching the plug-in on again). Blocks for the request. */
+    void SendAllKnobs();
+
+    //==============================================================================
+    // Device report and connection watch (DeviceReport.cpp).
+
+    /** Reads a device report (or an "/info" answer): stores the knob rows, feeds
+        the meters (through the tick) and marks the report as received. Never
+        fails: unreadable numbers read as 0. Any thread. */
+    void ParseDeviceReport (std::string report);
+
+    /** Receives at most one report (50 ms) and parses it; after every eleventh
+        empty poll probes the device and, when it does not answer, counts the
+        instance as disconnected. Any thread; a probe blocks up to 5 s. */
+    void PollDeviceReport();
+
+    /** The knob rows of the last report, and whether a report was parsed since
+        the device address was last taken over. Any thread. */
+    ReportRows GetReportRows() const;
+    bool IsReportReceived() const noexcept;
 
     //==============================================================================
     const juce::String getName() const override;
@@ -126,7 +199,7 @@ public:
         them finish on their own (they hold what they use). */
     static constexpr int searchStopTimeoutMs = 5000;
 
-    bool IsEditorOpen() const noexcept { return editorOpen; }
+    bool IsEditorOpen() const noexcept;
     bool IsRestorePending() const noexcept { return restorePending; }
     bool AreKnobsCreated() const noexcept { return knobsCreated; }
 
@@ -145,10 +218,80 @@ private:
 
     struct ReplaceQuestion;
 
+    //==============================================================================
+    // Tick steps and workers (ProcessorTimer.cpp).
+    void RunTickSteps();
+    void TakeNewDeviceAddress();
+    void SynchroniseWithDevice();
+    void EnsureReportPort();
+    void StartMeterPoll();
+
+    /** Hands the levels that reports brought to the meters. Message thread. */
+    void FeedMeters();
+
+    //==============================================================================
+    // Knob synchronisation steps (KnobSync.cpp).
+    bool WaitForKnobRanges();
+    static float Span (const ReportRows& rows, int deviceId);
+    static bool HasRange (const ReportRows& rows, int deviceId);
+    static float PluginValue (const ReportRows& rows, int deviceId);
+    std::string BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows);
+    void SendHeldEntries (const ReportRows& rows, const std::array<bool, knobTotal>& movedOnDevice);
+    void MoveKnobTellingHost (int index, float value);
+    void StoreDeviceMixValue (const ReportRows& rows);
+    void SendKnobRequest (const std::string& path);
+
+    /** Body of a knob-send worker: sends its own copy of the path. */
+    static void KnobSendThread (std::shared_ptr<TCPIP> client, std::string path);
+
+    //==============================================================================
+    /** Levels of one report on their way from the parser to the meters. */
+    struct MeterLevels
+    {
+        float level1 = 0.0f;
+        float level2 = 0.0f;
+        bool toRoundMeter = false; // the wave meter takes every report that gets this far
+    };
+
+    /** What the report poll shares between the processor and its meter-poll
+        worker. Held by shared ownership, so a poll that outlives the processor
+        touches nothing that is gone; it holds no component: the levels wait in
+        meterFeed until the tick hands them to the meters. Any thread. */
+    struct DeviceLink
+    {
+        DeviceLink (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr<TCPIP> clientToUse, std::shared_ptr<Broadcast> broadcastToUse);
+
+        void Parse (std::string report);
+        void Poll();
+        std::vector<MeterLevels> TakeMeterLevels();
+
+        const std::shared_ptr<GlobalData> globalData;
+        const std::shared_ptr<TCPIP> tcpip;
+        const std::shared_ptr<Broadcast> broadcast;
+
+        Guarded<ReportRows> rows;
+        std::atomic<bool> reportReceived { false };
+        std::atomic<bool> meterPollRunning { false };
+        std::atomic<int> emptyPollCount { 0 };
+        std::atomic<bool> editorOpen { false };
+
+    private:
+        void Feed (MeterLevels levels);
+        void WatchConnection();
+
+        std::mutex feedLock;
+        std::vector<MeterLevels> meterFeed;
+    };
+
+    /** Body of the meter-poll worker: one poll, then the flag is cleared. */
+    static void MeterPollThread (std::shared_ptr<DeviceLink> link);
+
+    //==============================================================================
     // Instance registration, device search and device check (DeviceSearch.cpp).
     void RegisterInstance();
     void StartAutomaticDeviceSearch();
-    void StartDeviceCheck();
+    /** Creates and starts the master's device check once; true when this call did. */
+    bool StartDeviceCheck();
     void StopDeviceSearchAndCheck();
 
     // Declared in dependency order: the objects later ones refer to come first.
@@ -157,6 +300,7 @@ private:
     std::shared_ptr<SafeAndLoad> settings;
     std::shared_ptr<TCPIP> tcpip;
     std::shared_ptr<Broadcast> broadcast;
+    std::shared_ptr<DeviceLink> link;
     std::unique_ptr<PluginCommunication> communication;
     std::unique_ptr<MasterDeviceChecker> deviceChecker;
 
@@ -172,12 +316,16 @@ private:
 
     std::atomic<bool> knobsCreated { false };
     std::atomic<bool> restorePending { false };
-    std::atomic<bool> meterPollRunning { false };
     std::atomic<bool> tickRunning { false };
-    std::atomic<int> emptyPollCount { 0 };
-    bool editorOpen = false;
     bool searchStarted = false;
     KlangwolkendeckeEditor* editor = nullptr;
+
+    // The knob synchronisation's own state; message thread only. Entries 0 to 5
+    // are the knobs, 8 the lamp; pendingEntries marks what still has to be sent.
+    std::array<float, 20> currentValues {};
+    std::array<float, 20> lastSentValues {};
+    std::array<bool, knobTotal> pendingEntries {};
+    float lastLampValue = 0.0f;
 
     // Lets a pending replace question find out whether its processor still exists.
     std::shared_ptr<KlangwolkendeckeProcessor*> aliveToken;

@@ -471,6 +471,12 @@ void DeviceSimulator::HandleConnection (int fd, std::string peer)
     const bool withFaults = FaultsApplyTo (path);
     const auto current = GetFaults();
     const auto settings = ParseKnobPath (path);
+
+    // A device that answers "Error 404" does not know the page, so it sets nothing either.
+    // Applied before the request is recorded, so that whoever waits for it sees its effect.
+    if (settings && ! (withFaults && current.notFound))
+        ApplyKnobs (*settings);
+
     {
         const std::lock_guard<std::mutex> guard (lock);
         requests.push_back ({ raw, path, std::move (peer) });
@@ -478,10 +484,6 @@ void DeviceSimulator::HandleConnection (int fd, std::string peer)
             knobRequests.push_back ({ path, *settings });
     }
     changed.notify_all();
-
-    // A device that answers "Error 404" does not know the page, so it sets nothing either
-    if (settings && ! (withFaults && current.notFound))
-        ApplyKnobs (*settings);
 
     if (! withFaults)
         return SendAnswer (fd, AnswerFor (path, current, false), 1);

@@ -163,7 +163,7 @@ public:
 
     /** Wait (at most timeoutMs) until at least count requests, "/knob?" requests or discovery
         requests arrived; false when the time ran out. A discovery request is counted once its
-        reply has been sent. */
+        reply has been sent, a "/knob?" request once its values are applied. */
     bool WaitForRequests (std::size_t count, int timeoutMs) const;
     bool WaitForKnobRequests (std::size_t count, int timeoutMs) const;
     bool WaitForDiscoveryRequests (int count, int timeoutMs) const;

@@ -1,0 +1,157 @@
+#include "Core/PluginProcessor.h"
+
+#include "ConnectedProcessorFixture.h"
+#include "Core/WriteLog.h"
+#include "Platform/UserFolders.h"
+
+namespace
+{
+juce::String Log (const char* folder)
+{
+    return UserFolders::LocalAppData().getChildFile ("Brenkow Tonwerkstatt").getChildFile (folder).getChildFile (juce::String (LogFileName())).loadFileAsString();
+}
+
+DeviceSim::DeviceFaults Faults (std::function<void (DeviceSim::DeviceFaults&)> change)
+{
+    DeviceSim::DeviceFaults faults;
+    change (faults);
+    return faults;
+}
+} // namespace
+
+class ProcessorTimer : public ConnectedProcessorFixture
+{
+protected:
+    // The device queries as the tick makes them, on the message thread, with
+    // the thread's previous answer naming another port.
+    template <typename Query>
+    auto AskDevice (Query query)
+    {
+        return onMessageThreadResult ([&] {
+            processor->GetTcpip().SetIp (device->GetConfig().address);
+            processor->GetTcpip().SetResponse ("HTTP/1.1 200 OK\r\n\r\n{\"port\": 4711, {SNR: \"KWD0099999\"");
+            return query();
+        });
+    }
+};
+
+TEST_F (ProcessorTimer, ReadsTheReportPortFromInfo)
+{
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        int port;
+        const char* logFolder;
+        const char* logged;
+    } cases[] = {
+        { "whole answer", {}, reportPort, "Klangwolkendecke", nullptr },
+        { "refused", Faults ([] (auto& f) { f.refusing = true; }), 0, "Klangwolkendecke", "101:::Error in GetDevicePort, result < 0 0:::PluginProcessor:::445:::" },
+        { "error page", Faults ([] (auto& f) { f.notFound = true; }), 0, "Klangwolkendecke", "101:::Error in GetDevicePort, find 404 1:::PluginProcessor:::447:::" },
+        { "no port in it", Faults ([] (auto& f) { f.answerLengthBytes = 300; }), 0, "Nebelhornkapellchen", "99999:::ACHTUNG PORT NICHT GEFUNDEN:::PluginProcessor:::455:::" },
+        { "three bytes", Faults ([] (auto& f) { f.answerLengthBytes = 3; }), 0, "Klangwolkendecke", "101:::Error in CheckDeviceSequenz, length is 3 returned = HTT 1:::PluginProcessor:::449:::" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StartDevice (GridRows(), c.faults);
+        EXPECT_EQ (AskDevice ([this] { return processor->GetDevicePort(); }), c.port);
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE (Log (c.logFolder).contains (c.logged)) << Log (c.logFolder);
+        }
+        device.reset();
+    }
+}
+
+TEST_F (ProcessorTimer, ReadsTheSerialFromDInfo)
+{
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        const char* serial;
+        const char* logged;
+    } cases[] = {
+        { "whole answer", {}, "KWD0012345", nullptr },
+        { "199 characters", Faults ([] (auto& f) { f.answerLengthBytes = 199; }), "Error", "Error in GetSerialFromDevice, length is 199 returned = HTTP/1.1 200 OK" },
+        { "error page", Faults ([] (auto& f) { f.notFound = true; }), "Error", "101:::Error in GetSerialFromDevice, find 404 1:::PluginProcessor:::68:::" },
+        { "refused", Faults ([] (auto& f) { f.refusing = true; }), "Error", "101:::Error in GetSerialFromDevice, result < 0 0:::PluginProcessor:::66:::" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StartDevice (GridRows(), c.faults);
+        EXPECT_EQ (AskDevice ([this] { return processor->GetSerialFromDevice(); }), c.serial);
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE (Log ("Klangwolkendecke").contains (c.logged)) << Log ("Klangwolkendecke");
+        }
+        device.reset();
+    }
+}
+
+TEST_F (ProcessorTimer, KeepsTheKnownSerialWhenTheDeviceGivesNone)
+{
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        const char* serial;
+    } cases[] = {
+        { "device answers", {}, "KWD0012345" },
+        { "dinfo fails", Faults ([] (auto& f) { f.notFound = true; f.faultPage = "/dinfo"; }), "KWD0099999" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StartDevice (GridRows(), c.faults);
+        Data().SetSerial ("KWD0099999");
+        Data().deactivate = true; // only the address is taken over
+        Connect();
+        ASSERT_TRUE (waitUntil ([this] { return Data().reportPort == reportPort; }, waitMs));
+
+        EXPECT_EQ (Data().GetSerial(), c.serial);
+        Data().WriteGuiSettings(); // the next rewrite of the settings file
+        const auto settings = SafeAndLoad (&Data(), &processor->GetProfile()).SettingsFolder().getChildFile ("GuiSettings.txt");
+        EXPECT_TRUE (settings.loadFileAsString().contains ("Serial = " + juce::String (c.serial) + ";")) << settings.getFullPathName();
+        device.reset();
+        Data().reportPort = 0;
+    }
+}
+
+TEST_F (ProcessorTimer, AsksAgainForAPortTheDeviceDidNotGive)
+{
+    StartDevice (GridRows(), Faults ([] (auto& f) { f.notFound = true; f.faultPage = "/info"; }));
+    Connect();
+    ASSERT_TRUE (device->WaitForRequests (2, waitMs));
+    onMessageThread ([this] { EXPECT_EQ (Data().reportPort, 0); });
+
+    device->SetFaults ({});
+    EXPECT_TRUE (WaitForFirstReport());
+    EXPECT_EQ (Data().reportPort, reportPort);
+}
+
+TEST_F (ProcessorTimer, SendAllEndsTheTickAndLoadRunsBeforeSave)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("presets", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto preset = folder.getChildFile ("in.fxb");
+    ASSERT_TRUE (preset.replaceWithText ("<?xml version=\"1.0\"?>\r\n<Root><Knob0>0.25</Knob0></Root>"));
+    const auto saved = folder.getChildFile ("out.fxb");
+
+    onMessageThread ([&] {
+        Data().RequestPresetLoad (preset.getFullPathName().toStdString());
+        Data().RequestPresetSave (saved.getFullPathName());
+        Data().sendAllKnobsRequest.Raise();
+
+        processor->Tick();
+        EXPECT_TRUE (Data().loadPresetRequest.IsSet());
+        EXPECT_FALSE (saved.existsAsFile());
+
+        processor->Tick();
+        EXPECT_FALSE (Data().loadPresetRequest.IsSet());
+        EXPECT_TRUE (saved.loadFileAsString().contains ("<Knob0>0.25</Knob0>")); // saved after the load
+    });
+    folder.deleteRecursively();
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "DeviceSimulator.h"
+#include "Network/Broadcast.h"
+#include "ProcessorFixture.h"
+#include "UI/Knob.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+/** What the host learns from a processor: every parameter change and gesture,
+    in order. The processor tells it on the message thread; tests read it from
+    theirs. */
+class HostRecorder : public juce::AudioProcessorListener
+{
+public:
+    enum Kind
+    {
+        gestureBegin,
+        change,
+        gestureEnd
+    };
+    struct Event
+    {
+        Kind kind;
+        int index;
+        float value;
+    };
+
+    std::vector<Event> Events() const
+    {
+        const std::lock_guard<std::mutex> lock (eventLock);
+        return events;
+    }
+
+    /** The value of the last change of a parameter that arrived inside a
+        gesture, or -1 when there was none. */
+    float LastValueInGesture (int index) const
+    {
+        float last = -1.0f;
+        bool inGesture = false;
+        for (const auto& event : Events())
+        {
+            if (event.index != index)
+                continue;
+            if (event.kind != change)
+                inGesture = event.kind == gestureBegin;
+            else if (inGesture)
+                last = event.value;
+        }
+        return last;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { Add ({ change, index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { Add ({ gestureBegin, index, 0.0f }); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { Add ({ gestureEnd, index, 0.0f }); }
+
+private:
+    void Add (Event event)
+    {
+        const std::lock_guard<std::mutex> lock (eventLock);
+        events.push_back (event);
+    }
+
+    mutable std::mutex eventLock;
+    std::vector<Event> events;
+};
+
+/** A real processor beside a simulated device at 127.0.0.2 that streams its
+    reports to 127.0.0.1:reportPort (the port its "/info" names). Connect() does
+    what the device search would: stores the address, asks the tick to take it
+    over and raises the connected flag. */
+class ConnectedProcessorFixture : public ProcessorFixture
+{
+protected:
+    static constexpr int reportPort = 5000;
+    static constexpr int waitMs = 10000;
+
+    /** Knobs 0 or 255 of 0..255: values the knob sliders hold exactly. */
+    static DeviceSim::KnobRows GridRows()
+    {
+        auto rows = DeviceSim::DeviceConfig::DefaultRows();
+        const int values[] = { 1, 255, 0, 255, 0, 0, 255 }; // lamp, then ids 1 to 6
+        for (size_t id = 0; id <= 6; ++id)
+            rows[id].value = values[id];
+        return rows;
+    }
+
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        processor->addListener (&host);
+    }
+
+    void TearDown() override
+    {
+        processor->removeListener (&host);
+        ProcessorFixture::TearDown();
+        device.reset();
+    }
+
+    void StartDevice (DeviceSim::KnobRows rows = GridRows(), DeviceSim::DeviceFaults faults = {})
+    {
+        DeviceSim::DeviceConfig config;
+        config.reportPort = reportPort;
+        config.rows = rows;
+        config.faults = faults;
+        device = std::make_unique<DeviceSim::DeviceSimulator> (config);
+        ASSERT_TRUE (device->Start()) << device->GetError();
+    }
+
+    void Connect()
+    {
+        onMessageThread ([this] {
+            Data().SetIp (device->GetConfig().address);
+            Data().newIpRequest.Raise();
+            Data().SetConnected();
+        });
+    }
+
+    /** Waits until the first report was parsed and the tick that parsed it
+        (and adopted the device's values) has ended. */
+    bool WaitForFirstReport()
+    {
+        const auto received = waitUntil ([this] { return processor->IsReportReceived(); }, waitMs);
+        onMessageThread ([] {});
+        return received;
+    }
+
+    /** Connects and waits until the device's knob values were adopted and sent
+        back once (the adopted values count as changes while no editor is open). */
+    void ConnectAndSettle()
+    {
+        Connect();
+        ASSERT_TRUE (WaitForFirstReport());
+        ASSERT_TRUE (device->WaitForKnobRequests (1, waitMs));
+        ASSERT_EQ (KnobPaths().front(), "/knob?2/0/4/0/6/255/1/255/3/255/5/0");
+    }
+
+    std::vector<std::string> KnobPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : device->GetKnobRequests())
+            paths.push_back (request.path);
+        return paths;
+    }
+
+    /** Waits until the device received a "/knob?" request with this path. */
+    bool WaitForKnobPath (const std::string& path)
+    {
+        return waitUntil ([&] {
+            const auto paths = KnobPaths();
+            return std::find (paths.begin(), paths.end(), path) != paths.end();
+        },
+                          waitMs);
+    }
+
+    float KnobValue (int index)
+    {
+        return onMessageThreadResult ([&] { return (float) processor->GetKnob (index)->getValue(); });
+    }
+
+    HostRecorder host;
+    std::unique_ptr<DeviceSim::DeviceSimulator> device;
+};
