@@ -16,8 +16,8 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
@@ -30,34 +30,44 @@ using Clock = std::chrono::steady_clock;
 constexpr int waitMs = 30000;
 constexpr int firstReportPort = 5000;
 
-/** Fires every millisecond on the message thread and keeps the longest gap between two
-    calls since the last Reset: how long the message thread was kept from its work. */
+/** Fires every millisecond on the message thread and keeps the longest gap since the
+    last Reset between two calls, or between the Reset or the last call and now: how long
+    the message thread was kept from its work, counting a stall that is still going on. */
 class StallProbe : private juce::Timer
 {
 public:
     StallProbe() { startTimer (1); }
     ~StallProbe() override { stopTimer(); }
 
+    /** Any thread. */
     void Reset()
     {
+        const std::lock_guard<std::mutex> hold (lock);
+        last = Now();
         longestMs = 0.0;
-        resetRequested = true;
     }
 
-    double LongestMs() const { return longestMs; }
+    /** Any thread. */
+    double LongestMs() const
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return std::max (longestMs, Now() - last);
+    }
 
 private:
+    static double Now() { return juce::Time::getMillisecondCounterHiRes(); }
+
     void timerCallback() override
     {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (! resetRequested.exchange (false) && last > 0.0)
-            longestMs = std::max (longestMs.load(), now - last);
+        const std::lock_guard<std::mutex> hold (lock);
+        const auto now = Now();
+        longestMs = std::max (longestMs, now - last);
         last = now;
     }
 
-    double last = 0.0;
-    std::atomic<double> longestMs { 0.0 };
-    std::atomic<bool> resetRequested { false };
+    mutable std::mutex lock;
+    double last = Now();
+    double longestMs = 0.0;
 };
 
 double CpuSeconds()
@@ -211,7 +221,8 @@ void MeasureLink (StallProbe& probe)
                      Percentile (latencies, 1.0));
 
     const auto stallRow = [] (const char* state, double ms) {
-        std::printf ("| device link | longest message-thread stall, device %s (4 s of knob moves) | %.1f ms |\n", state, ms);
+        // A stall as long as the window means the message thread never ran in it.
+        std::printf ("| device link | longest message-thread stall, device %s (4 s of knob moves) | %s%.1f ms |\n", state, ms >= 3900.0 ? "at least " : "", ms);
     };
     stallRow ("connected", StallWhileMoving (*processor, probe));
 
@@ -230,7 +241,6 @@ void MeasureLink (StallProbe& probe)
     faults[2].faults.neverClose = true;
     for (const auto& fault : faults)
     {
-        device->SetFaults ({});
         if (! Connect (*processor, Address (0)))
         {
             NotMeasured ("device link", (std::string ("longest message-thread stall, device ") + fault.state).c_str(), "no report before the fault");
@@ -238,6 +248,8 @@ void MeasureLink (StallProbe& probe)
         }
         device->SetFaults (fault.faults);
         stallRow (fault.state, StallWhileMoving (*processor, probe));
+        // The next step needs the message thread back.
+        device->SetFaults ({});
     }
 
     onMessageThread ([&] { processor.reset(); });
@@ -300,6 +312,8 @@ void Run()
 
 int main()
 {
+    // Rows reach the table even when a later measurement ends the run.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
     TestIsolation::IsolateProcess();
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
