@@ -1,7 +1,8 @@
 // Measures what new processors cost: resident memory of one and of ten, the
 // time to create one, and the memory a wave meter reaches once its history is
-// full. A processor talks to the network as soon as it exists, so the program
-// moves itself into a private network namespace with a temporary HOME first.
+// full, as markdown table rows. A processor talks to the network as soon as it
+// exists, so the program moves itself into a private network namespace with a
+// temporary HOME first.
 #include "Core/PluginProcessor.h"
 #include "Isolation.h"
 #include "UI/KWDWaveMeter.h"
@@ -76,15 +77,12 @@ int main()
             waveMeter.PushSamples ((float) (i % 100), (float) (i % 70));
         const auto afterFullHistory = ResidentMiB();
 
-        std::printf ("resident before any processor:  %8.1f MiB\n", atStart);
-        std::printf ("one new processor:              %+8.1f MiB, created in %.1f ms (the first in the process)\n",
-                     afterOne - atStart,
-                     first.ms);
-        std::printf ("ten new processors:             %+8.1f MiB, %.1f MiB each, created in %.1f ms each (median)\n",
+        std::printf ("| processor | one new processor in this process (the first) | %+.1f MiB, created in %.1f ms |\n", afterOne - atStart, first.ms);
+        std::printf ("| processor | ten more processors | %+.1f MiB, %.1f MiB each, created in %.1f ms each (median) |\n",
                      afterEleven - afterOne,
                      (afterEleven - afterOne) / 10.0,
                      Median (times));
-        std::printf ("a wave meter with full history: %+8.1f MiB\n", afterFullHistory - afterEleven);
+        std::printf ("| processor | a wave meter with full history | %+.1f MiB |\n", afterFullHistory - afterEleven);
 
         processors.clear();
     }

@@ -93,7 +93,10 @@ void DeviceFinder::TakeDevice (const std::string& address)
 // The taken device's identity is read and the instance counts as connected.
 void DeviceFinder::Connect()
 {
-    globalData->SetSerial (GetSerialFromDevice());
+    // As in the processor's address step: a failed read keeps the serial we know.
+    const auto serial = GetSerialFromDevice();
+    if (serial != "Error")
+        globalData->SetSerial (serial);
     globalData->reportPort = GetDevicePort();
     globalData->SetDeviceFinderDone();
     globalData->SetConnected();

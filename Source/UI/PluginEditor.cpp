@@ -4,14 +4,14 @@
 
 KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& processorToControl)
     : AudioProcessorEditor (processorToControl),
-      processor (processorToControl)
+      owner (processorToControl)
 {
     setSize (880, 160);
 }
 
 KlangwolkendeckeEditor::~KlangwolkendeckeEditor()
 {
-    processor.EditorClosed();
+    owner.EditorClosed();
 }
 
 void KlangwolkendeckeEditor::paint (juce::Graphics& g)

@@ -15,7 +15,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    KlangwolkendeckeProcessor& processor;
+    KlangwolkendeckeProcessor& owner; // the base class keeps it as a plain AudioProcessor
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlangwolkendeckeEditor)
 };

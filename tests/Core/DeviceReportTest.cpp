@@ -137,6 +137,9 @@ protected:
         silentStream.zeroByteDatagrams = true;
         StartDevice (GridRows(), silentStream);
         Data().deactivate = true;
+        // A deactivated master would go on to the periodic synchronisation once its
+        // device check starts, and its own polls would then count along.
+        Data().deviceCheckerStarted.Raise();
         Connect();
         ASSERT_TRUE (waitUntil ([this] { return Data().reportPort == reportPort; }, waitMs));
         faults.zeroByteDatagrams = true;

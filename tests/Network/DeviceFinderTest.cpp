@@ -25,11 +25,11 @@ struct Search : InstanceParts
     int Find() { return Finder().findDevice(); }
 };
 
-std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> StartDevices (const std::vector<DeviceSpec>& specs)
+std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> StartDevices (const std::vector<DeviceSpec>& wanted)
 {
     std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
-    for (const auto& spec : specs)
-        devices.push_back (StartDevice (spec.address, spec.serial, spec.faults, spec.name));
+    for (const auto& device : wanted)
+        devices.push_back (StartDevice (device.address, device.serial, device.faults, device.name));
     return devices;
 }
 

@@ -92,6 +92,10 @@ protected:
     {
         ProcessorFixture::SetUp();
         processor->addListener (&host);
+
+        // The new master's own search ends before a device starts: the tests
+        // connect it themselves.
+        ASSERT_TRUE (waitUntil ([this] { return Data().deviceSearchRunning == 0; }, waitMs));
     }
 
     void TearDown() override

@@ -5,25 +5,14 @@
 #include "Core/TCPIP.h"
 #include "Core/WriteLog.h"
 #include "DeviceSimulator.h"
+#include "LoopbackAdapter.h"
 #include "Network/Broadcast.h"
-#include "Platform/NetworkInterfaces.h"
 #include "Platform/UserFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-/** Loopback offered as a network adapter with the broadcast address 127.255.255.255, so a
-    discovery reaches the simulated devices on 127.0.0.2, 127.0.0.3, ... */
-inline Platform::ScopedInterfaceProvider LoopbackAsAdapter()
-{
-    return Platform::ScopedInterfaceProvider ([] {
-        return std::vector<Platform::NetworkInterface> {
-            { "lo", Platform::IPv4Address::FromParts (127, 0, 0, 1), Platform::IPv4Address::FromParts (255, 0, 0, 0), true }
-        };
-    });
-}
 
 /** A started simulated device without a report stream. */
 inline std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (const std::string& address,

@@ -1,0 +1,330 @@
+// The plug-in's link to the simulated device, as markdown table rows:
+//   - knob move to "/knob?" arrival (median, 99th percentile, worst of 500 moves);
+//   - discovery time for 1 and for 8 devices;
+//   - the longest message-thread stall while the device is connected, silent, refusing
+//     and never closing its connections;
+//   - idle cost: CPU time per second of 1 and of 10 connected instances.
+// Runs in a private network namespace with a temporary HOME, like the tests; the devices
+// live on 127.0.0.2, 127.0.0.3, ...
+#include "Core/PluginProcessor.h"
+#include "DeviceSimulator.h"
+#include "Isolation.h"
+#include "LoopbackAdapter.h"
+#include "Network/Broadcast.h"
+#include "TestSupport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int waitMs = 30000;
+constexpr int firstReportPort = 5000;
+
+/** Fires every millisecond on the message thread and keeps the longest gap since the
+    last Reset between two calls, or between the Reset or the last call and now: how long
+    the message thread was kept from its work, counting a stall that is still going on. */
+class StallProbe : private juce::Timer
+{
+public:
+    StallProbe() { startTimer (1); }
+    ~StallProbe() override { stopTimer(); }
+
+    /** Any thread. */
+    void Reset()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        last = Now();
+        longestMs = 0.0;
+    }
+
+    /** Any thread. */
+    double LongestMs() const
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return std::max (longestMs, Now() - last);
+    }
+
+private:
+    static double Now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+    void timerCallback() override
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        const auto now = Now();
+        longestMs = std::max (longestMs, now - last);
+        last = now;
+    }
+
+    mutable std::mutex lock;
+    double last = Now();
+    double longestMs = 0.0;
+};
+
+double CpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+double CpuMsPerSecondOver (double seconds)
+{
+    const auto startCpu = CpuSeconds();
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+    return (CpuSeconds() - startCpu) * 1000.0 / seconds;
+}
+
+double MsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+double Percentile (std::vector<double> values, double fraction)
+{
+    std::sort (values.begin(), values.end());
+    return values[std::min (values.size() - 1, (size_t) (fraction * (double) values.size()))];
+}
+
+std::string Address (int index)
+{
+    return "127.0.0." + std::to_string (index + 2);
+}
+
+/** Device index (0: 127.0.0.2) streaming its reports to the port its "/info" names. */
+std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (int index, bool reports)
+{
+    DeviceSim::DeviceConfig config;
+    config.address = Address (index);
+    config.identity.serial = "KWD00000" + std::to_string (index + 2);
+    config.reportPort = firstReportPort + index;
+    config.sendReports = reports;
+    auto device = std::make_unique<DeviceSim::DeviceSimulator> (config);
+    if (! device->Start())
+    {
+        std::fprintf (stderr, "device %s: %s\n", config.address.c_str(), device->GetError().c_str());
+        return nullptr;
+    }
+    return device;
+}
+
+void NotMeasured (const char* area, const char* figure, const char* why)
+{
+    std::printf ("| %s | %s | not measured (%s) |\n", area, figure, why);
+}
+
+//==============================================================================
+/** One discovery on the loopback adapter, three times, with count devices answering. */
+void MeasureDiscovery (int count)
+{
+    const auto figure = "discovery of " + std::to_string (count) + " device" + (count > 1 ? "s" : "") + " (3 runs)";
+    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    for (int i = 0; i < count; ++i)
+        if (auto device = StartDevice (i, false))
+            devices.push_back (std::move (device));
+        else
+            return NotMeasured ("device link", figure.c_str(), "a device did not start");
+
+    const auto loopback = LoopbackAsAdapter();
+    const auto profile = std::make_shared<KlangwolkendeckeProfile>();
+    Broadcast broadcast (profile->typeCode, std::make_shared<GlobalData> (profile));
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto start = Clock::now();
+        broadcast.BroadcastToAllInterfaces();
+        times.push_back (MsSince (start));
+        if (broadcast.GetCount() != count)
+            return NotMeasured ("device link", figure.c_str(), "not every device was found");
+    }
+    std::printf ("| device link | %s | median %.0f ms, worst %.0f ms |\n", figure.c_str(), Percentile (times, 0.5), Percentile (times, 1.0));
+}
+
+/** Makes the processor take over a device's address, as a finished search does, and waits
+    for its first report. */
+bool Connect (KlangwolkendeckeProcessor& processor, const std::string& address)
+{
+    auto& data = processor.GetGlobalData();
+    onMessageThread ([&] {
+        data.SetIp (address);
+        data.newIpRequest.Raise();
+        data.SetConnected();
+    });
+    return waitUntil ([&] { return processor.IsReportReceived(); }, waitMs);
+}
+
+/** Moves PreDelay by host automation and waits for each "/knob?" request; a random pause
+    of up to 20 ms follows each arrival. */
+std::vector<double> KnobLatencies (KlangwolkendeckeProcessor& processor, DeviceSim::DeviceSimulator& device, int moves)
+{
+    std::mt19937 random (42);
+    std::uniform_int_distribution<int> pause (0, 20);
+    std::vector<double> latencies;
+    for (int i = 0; i < moves; ++i)
+    {
+        const auto before = device.GetKnobRequests().size();
+        const auto start = Clock::now();
+        processor.setParameter (0, i % 2 == 0 ? 0.3f : 0.7f);
+        if (! device.WaitForKnobRequests (before + 1, waitMs))
+            return {};
+        latencies.push_back (MsSince (start));
+        std::this_thread::sleep_for (std::chrono::milliseconds (pause (random)));
+    }
+    return latencies;
+}
+
+/** The longest stall over four seconds in which the user moves a knob every 100 ms. */
+double StallWhileMoving (KlangwolkendeckeProcessor& processor, StallProbe& probe)
+{
+    probe.Reset();
+    for (int i = 0; i < 40; ++i)
+    {
+        processor.setParameter (1, i % 2 == 0 ? 0.2f : 0.8f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    return probe.LongestMs();
+}
+
+void MeasureLink (StallProbe& probe)
+{
+    auto device = StartDevice (0, true);
+    if (device == nullptr)
+        return NotMeasured ("device link", "knob moves and stalls", "the device did not start");
+
+    std::unique_ptr<KlangwolkendeckeProcessor> processor;
+    onMessageThread ([&] { processor = std::make_unique<KlangwolkendeckeProcessor>(); });
+    if (! Connect (*processor, Address (0)))
+    {
+        onMessageThread ([&] { processor.reset(); });
+        return NotMeasured ("device link", "knob moves and stalls", "no report arrived");
+    }
+    // The adopted values go back to the device first.
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+
+    const auto latencies = KnobLatencies (*processor, *device, 500);
+    if (latencies.empty())
+        NotMeasured ("device link", "knob move to \"/knob?\" arrival", "a request never arrived");
+    else
+        std::printf ("| device link | knob move to \"/knob?\" arrival (500 moves) | median %.1f ms, p99 %.1f ms, worst %.1f ms |\n",
+                     Percentile (latencies, 0.5),
+                     Percentile (latencies, 0.99),
+                     Percentile (latencies, 1.0));
+
+    const auto stallRow = [] (const char* state, double ms) {
+        // A stall as long as the window means the message thread never ran in it.
+        std::printf ("| device link | longest message-thread stall, device %s (4 s of knob moves) | %s%.1f ms |\n", state, ms >= 3900.0 ? "at least " : "", ms);
+    };
+    stallRow ("connected", StallWhileMoving (*processor, probe));
+
+    struct Fault
+    {
+        const char* state;
+        DeviceSim::DeviceFaults faults;
+    };
+    std::vector<Fault> faults (3);
+    faults[0].state = "silent";
+    faults[0].faults.silent = true;
+    faults[0].faults.zeroByteDatagrams = true;
+    faults[1].state = "refusing";
+    faults[1].faults.refusing = true;
+    faults[2].state = "never closing";
+    faults[2].faults.neverClose = true;
+    for (const auto& fault : faults)
+    {
+        if (! Connect (*processor, Address (0)))
+        {
+            NotMeasured ("device link", (std::string ("longest message-thread stall, device ") + fault.state).c_str(), "no report before the fault");
+            continue;
+        }
+        device->SetFaults (fault.faults);
+        stallRow (fault.state, StallWhileMoving (*processor, probe));
+        // The next step needs the message thread back.
+        device->SetFaults ({});
+    }
+
+    onMessageThread ([&] { processor.reset(); });
+}
+
+//==============================================================================
+/** CPU time per second of the process with 1 and with 10 connected instances, each with
+    a device of its own, less that of the same process with the devices but no instance. */
+void MeasureIdleCost()
+{
+    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    for (int i = 0; i < 10; ++i)
+        if (auto device = StartDevice (i, true))
+            devices.push_back (std::move (device));
+        else
+            return NotMeasured ("idle", "CPU of connected instances", "a device did not start");
+
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto baseline = CpuMsPerSecondOver (3.0);
+
+    std::vector<std::unique_ptr<KlangwolkendeckeProcessor>> processors;
+    for (int count : { 1, 10 })
+    {
+        while ((int) processors.size() < count)
+        {
+            onMessageThread ([&] { processors.push_back (std::make_unique<KlangwolkendeckeProcessor>()); });
+            if (! Connect (*processors.back(), Address ((int) processors.size() - 1)))
+            {
+                NotMeasured ("idle", "CPU of connected instances", "an instance got no report");
+                onMessageThread ([&] { processors.clear(); });
+                return;
+            }
+        }
+        // Searches and checks of the new instances end first.
+        std::this_thread::sleep_for (std::chrono::seconds (3));
+        const auto cpu = CpuMsPerSecondOver (3.0) - baseline;
+        std::printf ("| idle | CPU time of %d connected instance%s | %.1f ms per second (%.1f per instance; process without instances %.1f) |\n",
+                     count,
+                     count > 1 ? "s" : "",
+                     cpu,
+                     cpu / count,
+                     baseline);
+    }
+    onMessageThread ([&] { processors.clear(); });
+}
+
+void Run()
+{
+    StallProbe* probe = nullptr;
+    onMessageThread ([&] { probe = new StallProbe(); });
+
+    MeasureLink (*probe);
+    MeasureDiscovery (1);
+    MeasureDiscovery (8);
+    MeasureIdleCost();
+
+    onMessageThread ([&] { delete probe; });
+}
+} // namespace
+
+int main()
+{
+    // Rows reach the table even when a later measurement ends the run.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
+    TestIsolation::IsolateProcess();
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        std::thread runner ([&] {
+            Run();
+            std::fflush (stdout);
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        runner.join();
+    }
+    TestIsolation::RemoveProcessHome();
+    return 0;
+}

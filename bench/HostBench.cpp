@@ -1,0 +1,251 @@
+// What the built plug-ins cost a host, measured through the test host the way a DAW
+// loads them:
+//   audio      time per 512-sample stereo block through the VST3 and the VST2 against the
+//              same host work with no plug-in;
+//   instances  time to create and destroy an instance and resident memory of 1 and of 10,
+//              for Klangwolkendecke and for an empty JUCE plug-in built with the same flags.
+// Each instance figure comes from a fresh process ("instance FORMAT PATH"), so one plug-in's
+// libraries and freed memory do not colour the other's. Prints markdown table rows.
+// Runs in a private network namespace with a temporary HOME: an instance broadcasts.
+#include "Isolation.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Format = TestHost::Format;
+using Clock = std::chrono::steady_clock;
+
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+double ResidentMiB()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long totalPages = 0, residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return (double) residentPages * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double Percentile (std::vector<double> values, double fraction)
+{
+    std::sort (values.begin(), values.end());
+    return values[std::min (values.size() - 1, (size_t) (fraction * (double) values.size()))];
+}
+
+double MicrosecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+}
+
+const char* NameOf (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "VST2";
+}
+
+std::unique_ptr<juce::AudioPluginInstance> LoadOnMessageThread (TestHost& host, Format format, const juce::String& path)
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+    onMessageThread ([&] { instance = host.Load (format, path, sampleRate, blockSize, error); });
+    if (instance == nullptr)
+        std::fprintf (stderr, "cannot load %s: %s\n", path.toRawUTF8(), error.toRawUTF8());
+    return instance;
+}
+
+void DestroyOnMessageThread (std::unique_ptr<juce::AudioPluginInstance>& instance)
+{
+    onMessageThread ([&] { instance.reset(); });
+}
+
+//==============================================================================
+/** The host's own work for one block: a generated stereo signal in, the output mixed
+    into a bus, as a track of a DAW would do around its plug-in. */
+struct HostTrack
+{
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> bus { 2, blockSize };
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+
+    void Generate()
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto value = (float) std::sin (phase);
+            phase = std::fmod (phase + 2.0 * juce::MathConstants<double>::pi * 440.0 / sampleRate, 2.0 * juce::MathConstants<double>::pi);
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, -value);
+        }
+    }
+
+    void Mix()
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            bus.addFrom (channel, 0, buffer, channel, 0, blockSize, 0.5f);
+    }
+};
+
+/** Blocks with and without the plug-in, alternating so that drifts of the machine touch
+    both alike; the audio thread is this one, as in a host. */
+void MeasureAudio (TestHost& host, Format format, const juce::String& path)
+{
+    auto instance = LoadOnMessageThread (host, format, path);
+    if (instance == nullptr)
+    {
+        std::printf ("| audio | %s block / no plug-in | not measured (does not load) |\n", NameOf (format));
+        return;
+    }
+
+    constexpr int blocks = 20000, warmUp = 2000;
+    HostTrack track;
+    std::vector<double> with, without;
+    for (int i = 0; i < blocks + warmUp; ++i)
+    {
+        auto start = Clock::now();
+        track.Generate();
+        track.Mix();
+        const auto plain = MicrosecondsSince (start);
+
+        start = Clock::now();
+        track.Generate();
+        instance->processBlock (track.buffer, track.midi);
+        track.Mix();
+        const auto through = MicrosecondsSince (start);
+
+        if (i >= warmUp)
+        {
+            without.push_back (plain);
+            with.push_back (through);
+        }
+    }
+    DestroyOnMessageThread (instance);
+
+    const auto median = [] (const std::vector<double>& v) { return Percentile (v, 0.5); };
+    const auto p99 = [] (const std::vector<double>& v) { return Percentile (v, 0.99); };
+    std::printf ("| audio | %s block / no plug-in (512 stereo, %d blocks) | median %.3f (%.2f / %.2f µs), p99 %.3f (%.2f / %.2f µs) |\n",
+                 NameOf (format),
+                 blocks,
+                 median (with) / median (without),
+                 median (with),
+                 median (without),
+                 p99 (with) / p99 (without),
+                 p99 (with),
+                 p99 (without));
+}
+
+//==============================================================================
+struct InstanceCost
+{
+    double createDestroyMs = 0.0, residentOneMiB = 0.0, residentTenMiB = 0.0;
+};
+
+/** In a fresh process: resident memory of 1 and of 10 live instances over the process
+    before the first, then the median time of 20 creations and destructions. */
+bool MeasureInstanceCost (Format format, const juce::String& path)
+{
+    TestHost host;
+    const auto before = ResidentMiB();
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    for (int i = 0; i < 10; ++i)
+    {
+        instances.push_back (LoadOnMessageThread (host, format, path));
+        if (instances.back() == nullptr)
+            return false;
+        if (i == 0)
+            std::printf ("%f ", ResidentMiB() - before);
+    }
+    std::printf ("%f ", ResidentMiB() - before);
+    for (auto& instance : instances)
+        DestroyOnMessageThread (instance);
+
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto start = Clock::now();
+        auto instance = LoadOnMessageThread (host, format, path);
+        if (instance == nullptr)
+            return false;
+        DestroyOnMessageThread (instance);
+        times.push_back (MicrosecondsSince (start) / 1000.0);
+    }
+    std::printf ("%f\n", Percentile (times, 0.5));
+    return true;
+}
+
+std::optional<InstanceCost> InstanceCostInChild (const char* format, const juce::String& path)
+{
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    if (! child.start (juce::StringArray { self, "instance", format, path }, juce::ChildProcess::wantStdOut))
+        return std::nullopt;
+    const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
+    if (child.getExitCode() != 0 || output.size() != 3)
+        return std::nullopt;
+    return InstanceCost { output[2].getDoubleValue(), output[0].getDoubleValue(), output[1].getDoubleValue() };
+}
+
+void PrintInstanceRows (const char* format, const juce::String& path, const juce::String& emptyPath)
+{
+    const auto ours = InstanceCostInChild (format, path);
+    const auto empty = InstanceCostInChild (format, emptyPath);
+    if (! ours || ! empty)
+    {
+        std::printf ("| instance | %s | not measured (an instance process failed) |\n", format);
+        return;
+    }
+    const auto row = [format] (const char* figure, double value, double baseline, const char* unit) {
+        std::printf ("| instance | %s %s / empty plug-in | %.2f (%.1f / %.1f %s) |\n", format, figure, value / baseline, value, baseline, unit);
+    };
+    row ("create + destroy (median of 20)", ours->createDestroyMs, empty->createDestroyMs, "ms");
+    row ("resident memory, 1 instance", ours->residentOneMiB, empty->residentOneMiB, "MiB");
+    row ("resident memory, 10 instances", ours->residentTenMiB, empty->residentTenMiB, "MiB");
+}
+
+int Run (const juce::StringArray& args)
+{
+    const auto formatOf = [] (const juce::String& name) { return name == "vst2" ? Format::vst2 : Format::vst3; };
+    if (args[0] == "instance")
+        return MeasureInstanceCost (formatOf (args[1]), args[2]) ? 0 : 1;
+
+    TestHost host;
+    MeasureAudio (host, Format::vst3, KWD_VST3_BUNDLE);
+    MeasureAudio (host, Format::vst2, KWD_VST2_LIBRARY);
+    PrintInstanceRows ("vst3", KWD_VST3_BUNDLE, KWD_EMPTY_VST3_BUNDLE);
+    PrintInstanceRows ("vst2", KWD_VST2_LIBRARY, KWD_EMPTY_VST2_LIBRARY);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    TestIsolation::IsolateProcess();
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    int result = 1;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        std::thread runner ([&] {
+            result = Run (args);
+            std::fflush (stdout);
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        runner.join();
+    }
+    TestIsolation::RemoveProcessHome();
+    return result;
+}
