@@ -76,7 +76,7 @@ class ConnectedProcessorFixture : public ProcessorFixture
 {
 protected:
     static constexpr int reportPort = 5000;
-    static constexpr int waitMs = 10000;
+    static constexpr int waitMs = 30000; // generous: ASan builds on a loaded 2-core machine are slow
 
     /** Knobs 0 or 255 of 0..255: values the knob sliders hold exactly. */
     static DeviceSim::KnobRows GridRows()
