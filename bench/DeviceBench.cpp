@@ -6,7 +6,7 @@
 //   - idle cost: CPU time per second of 1 and of 10 connected instances.
 // Runs in a private network namespace with a temporary HOME, like the tests; the devices
 // live on 127.0.0.2, 127.0.0.3, ...
-#include "Core/PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 #include "DeviceSimulator.h"
 #include "Isolation.h"
 #include "LoopbackAdapter.h"

@@ -3,7 +3,7 @@
 // full, as markdown table rows. A processor talks to the network as soon as it
 // exists, so the program moves itself into a private network namespace with a
 // temporary HOME first.
-#include "Core/PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 #include "Isolation.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/WaveRingBuffer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/TCPIP.h"
+#include "Network/TCPIP.h"
 
 #include <memory>
 #include <string>

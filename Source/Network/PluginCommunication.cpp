@@ -4,7 +4,7 @@
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "Core/SafeAndLoad.h"
-#include "Core/TCPIP.h"
+#include "Network/TCPIP.h"
 #include "Core/WriteLog.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "Core/PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 
 KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& processorToControl)
     : AudioProcessorEditor (processorToControl),

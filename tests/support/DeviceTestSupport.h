@@ -2,7 +2,7 @@
 
 #include "Core/GlobalData.h"
 #include "Core/SafeAndLoad.h"
-#include "Core/TCPIP.h"
+#include "Network/TCPIP.h"
 #include "Core/WriteLog.h"
 #include "DeviceSimulator.h"
 #include "LoopbackAdapter.h"

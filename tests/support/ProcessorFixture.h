@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

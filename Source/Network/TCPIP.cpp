@@ -1,11 +1,11 @@
 #include "TCPIP.h"
 
-#include "GlobalData.h"
+#include "Core/GlobalData.h"
 #include "Platform/IPv4Address.h"
 #include "Platform/SocketHandle.h"
 #include "Platform/StreamSocket.h"
-#include "SafeAndLoad.h"
-#include "WriteLog.h"
+#include "Core/SafeAndLoad.h"
+#include "Core/WriteLog.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 // Preset files: writing (with the replace question) and loading.
 #include "PluginProcessor.h"
 
-#include "Conversions.h"
-#include "WriteLog.h"
-#include "XmlText.h"
+#include "Core/Conversions.h"
+#include "Core/WriteLog.h"
+#include "Core/XmlText.h"
 
 #include <string_view>
 

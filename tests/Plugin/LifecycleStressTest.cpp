@@ -1,6 +1,6 @@
 // Instances made and closed in random order, with editors opened and closed on them, while
 // simulated devices report and the instances search, check and hand devices out.
-#include "Core/PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 
 #include "Core/DetachedWorker.h"
 #include "DeviceTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Core/TCPIP.h"
+#include "Network/TCPIP.h"
 
 #include "Core/GlobalData.h"
 #include "Core/SafeAndLoad.h"

@@ -1,8 +1,8 @@
 // Lifetime, host parameters and host state of the processor.
 #include "PluginProcessor.h"
 
-#include "Conversions.h"
-#include "DetachedWorker.h"
+#include "Core/Conversions.h"
+#include "Core/DetachedWorker.h"
 #include "Network/Broadcast.h"
 #include "Network/MasterDeviceChecker.h"
 #include "Network/PluginCommunication.h"
@@ -11,7 +11,7 @@
 #include "UI/MyImageButton.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
-#include "XmlText.h"
+#include "Core/XmlText.h"
 
 #include <BinaryData.h>
 

@@ -1,4 +1,4 @@
-#include "Core/PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 
 #include "Platform/UserFolders.h"
 #include "ProcessorFixture.h"

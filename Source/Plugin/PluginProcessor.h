@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GlobalData.h"
-#include "ProductProfile.h"
-#include "SafeAndLoad.h"
-#include "TCPIP.h"
+#include "Core/GlobalData.h"
+#include "Core/ProductProfile.h"
+#include "Core/SafeAndLoad.h"
+#include "Network/TCPIP.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,12 +2,12 @@
 // instances, the automatic device search, the master's device check, and stopping both.
 #include "PluginProcessor.h"
 
-#include "DetachedWorker.h"
+#include "Core/DetachedWorker.h"
 #include "Network/Broadcast.h"
 #include "Network/DeviceFinder.h"
 #include "Network/MasterDeviceChecker.h"
 #include "Network/PluginCommunication.h"
-#include "WriteLog.h"
+#include "Core/WriteLog.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // the connection watch.
 #include "PluginProcessor.h"
 
-#include "Conversions.h"
+#include "Core/Conversions.h"
 #include "Network/Broadcast.h"
 
 namespace

@@ -3,8 +3,8 @@
 // host parameters.
 #include "PluginProcessor.h"
 
-#include "Conversions.h"
-#include "DetachedWorker.h"
+#include "Core/Conversions.h"
+#include "Core/DetachedWorker.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
 

@@ -2,12 +2,12 @@
 // drives the device connection; the two device queries and the meter-poll worker.
 #include "PluginProcessor.h"
 
-#include "Conversions.h"
-#include "DetachedWorker.h"
+#include "Core/Conversions.h"
+#include "Core/DetachedWorker.h"
 #include "Network/DeviceAnswer.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/RoundMeter.h"
-#include "WriteLog.h"
+#include "Core/WriteLog.h"
 
 namespace
 {
