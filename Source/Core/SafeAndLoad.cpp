@@ -166,9 +166,11 @@ int SafeAndLoad::SafeFiles (int, const std::string& name, const std::string& con
     if (found != 1 || folder == juce::File())
         return found;
 
-    // Written to a temporary file and renamed, so a reader never sees half a file.
+    // Written to a temporary file and renamed, so a reader never sees half a file. A folder in
+    // the file's place is never replaced (the system's replace call may take it away with
+    // everything in it).
     const auto file = folder.getChildFile (juce::String (name) + ".txt");
-    if (! file.replaceWithText (TextFromBytes (content), false, false, nullptr))
+    if (file.isDirectory() || ! file.replaceWithText (TextFromBytes (content), false, false, nullptr))
     {
         WriteLog (116, "Could not write " + file.getFullPathName(), "LoadFiles", 0, profile->productName);
         return fileNotWritten;

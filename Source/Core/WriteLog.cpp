@@ -2,7 +2,6 @@
 
 #include "Platform/UserFolders.h"
 
-#include <ctime>
 #include <mutex>
 
 namespace
@@ -15,13 +14,8 @@ std::mutex appendLock;
 
 std::string TodaysFileName()
 {
-    const auto now = std::time (nullptr);
-    std::tm local {};
-    localtime_r (&now, &local);
-
-    char text[32] = {};
-    std::strftime (text, sizeof (text), "%d-%m-%Y", &local);
-    return std::string (text) + ".txt";
+    // JUCE converts to local time thread-safely on every platform
+    return (juce::Time::getCurrentTime().formatted ("%d-%m-%Y") + ".txt").toStdString();
 }
 
 const std::string& FixedFileName()

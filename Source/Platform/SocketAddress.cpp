@@ -1,6 +1,8 @@
 #include "SocketAddress.h"
 
-#include <arpa/inet.h>
+#if ! defined (_WIN32)
+ #include <arpa/inet.h>
+#endif
 
 namespace Platform
 {

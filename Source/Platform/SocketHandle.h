@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace Platform
@@ -28,7 +29,8 @@ struct IoResult
 //==============================================================================
 /**
     Owns one native socket and closes it when destroyed; the common ground of StreamSocket and
-    DatagramSocket. Sockets are created close-on-exec, so nothing the host starts inherits them.
+    DatagramSocket. Sockets are created close-on-exec (not inheritable), so nothing the host
+    starts inherits them.
 
     One object is used by one thread at a time; different objects may be used by different
     threads freely.
@@ -36,8 +38,13 @@ struct IoResult
 class SocketHandle
 {
 public:
+#if defined (_WIN32)
+    using Native = std::uintptr_t;                       // SOCKET
+    static constexpr Native invalidNative = ~Native (0); // INVALID_SOCKET
+#else
     using Native = int;
     static constexpr Native invalidNative = -1;
+#endif
     using Clock = std::chrono::steady_clock;
 
     enum class Direction

@@ -34,8 +34,9 @@ public:
 
     /** Connects to remote, waiting at most timeoutMs. A refusal is told apart from a time-out
         (a refused attempt also counts as "writable", so the socket's own error is read). The
-        attempt runs in non-blocking mode; the socket is blocking again afterwards. After any
-        result but connected the socket is of no further use: close it. */
+        attempt runs in non-blocking mode (POSIX sockets are blocking again afterwards, Windows
+        sockets stay non-blocking; either way every later call keeps its own time limit). After
+        any result but connected the socket is of no further use: close it. */
     ConnectResult Connect (IPv4Endpoint remote, int timeoutMs);
 
     /** Sends up to sizeBytes, waiting at most timeoutMs for room to send. Returns ok with the

@@ -12,7 +12,15 @@ using Format = TestHost::Format;
 
 juce::String PathOf (Format format)
 {
-    return format == Format::vst3 ? KWD_VST3_BUNDLE : KWD_VST2_LIBRARY;
+    if (format == Format::vst2)
+        return KWD_VST2_LIBRARY;
+
+#if JUCE_WINDOWS
+    // JUCE's Windows host takes the module file inside the bundle, as its scan finds it.
+    return juce::File (KWD_VST3_BUNDLE).getChildFile ("Contents/x86_64-win/Klangwolkendecke.vst3").getFullPathName();
+#else
+    return KWD_VST3_BUNDLE;
+#endif
 }
 
 std::string NameOf (const testing::TestParamInfo<Format>& info)
@@ -236,6 +244,35 @@ TEST_P (PluginInHost, KeepsItsStateInTheStandardBankLayout)
     }
     Unload (first);
     Unload (second);
+}
+
+TEST_P (PluginInHost, OpensItsEditorInAHostWindow)
+{
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+
+    int width = 0, height = 0;
+    bool showing = false;
+    onMessageThread ([&] {
+        // The host's window holds the plug-in's view; the host deletes the editor before the
+        // plug-in, as hosts do.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+
+        juce::DocumentWindow window ("Host", juce::Colours::black, 0, true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        showing = editor->isShowing();
+        width = editor->getWidth();
+        height = editor->getHeight();
+        window.clearContentComponent();
+    });
+
+    EXPECT_TRUE (showing);
+    EXPECT_EQ (width, 880);
+    EXPECT_EQ (height, 160);
+    Unload (instance);
 }
 
 TEST_P (PluginInHost, SurvivesRepeatedLoadingAndUnloading)

@@ -5,13 +5,46 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
-#include <dlfcn.h>
-
 namespace
 {
+// Where the bundle keeps its module, and the entry and exit calls the module exports, as a host
+// of each platform expects them.
+#if JUCE_WINDOWS
+const char* const moduleInBundle = "Contents/x86_64-win/Klangwolkendecke.vst3";
+#else
+const char* const moduleInBundle = "Contents/x86_64-linux/Klangwolkendecke.so";
+#endif
+
 juce::File ModuleBinary()
 {
-    return juce::File (KWD_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Klangwolkendecke.so");
+    return juce::File (KWD_VST3_BUNDLE).getChildFile (moduleInBundle);
+}
+
+void EnterModule (juce::DynamicLibrary& module)
+{
+#if JUCE_WINDOWS
+    using InitDll = bool (*)();
+    auto init = (InitDll) module.getFunction ("InitDll");
+    ASSERT_NE (init, nullptr);
+    EXPECT_TRUE (init());
+#else
+    using InitModule = bool (*) (void*);
+    if (auto init = (InitModule) module.getFunction ("ModuleEntry"))
+        init (module.getNativeHandle());
+#endif
+}
+
+void ExitModule (juce::DynamicLibrary& module)
+{
+    using Exit = bool (*)();
+#if JUCE_WINDOWS
+    auto exitModule = (Exit) module.getFunction ("ExitDll");
+    ASSERT_NE (exitModule, nullptr);
+#else
+    auto exitModule = (Exit) module.getFunction ("ModuleExit");
+#endif
+    if (exitModule != nullptr)
+        exitModule();
 }
 
 // A VST3 build that replaces the VST2 build keeps the VST2 identity in its class ids:
@@ -30,13 +63,20 @@ std::string ReplacementClassId (const char* prefix)
     return id;
 }
 
+/** The id in its canonical order. COM-compatible platforms (Windows) keep its first three
+    parts in memory as a GUID does, little-endian. */
 std::string Hex (const Steinberg::TUID cid)
 {
+#if COM_COMPATIBLE
+    const int order[16] = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+#else
+    const int order[16] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+#endif
     std::string hex;
     char text[4];
     for (int i = 0; i < 16; ++i)
     {
-        std::snprintf (text, sizeof (text), "%02X", (unsigned) (unsigned char) cid[i]);
+        std::snprintf (text, sizeof (text), "%02X", (unsigned) (unsigned char) cid[order[i]]);
         hex += text;
     }
     return hex;
@@ -45,15 +85,12 @@ std::string Hex (const Steinberg::TUID cid)
 
 TEST (Vst3Factory, NamesBothClassesWithTheIdsOfTheReplacedVst2Build)
 {
-    auto* module = dlopen (ModuleBinary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (module, nullptr) << dlerror();
+    juce::DynamicLibrary module;
+    ASSERT_TRUE (module.open (ModuleBinary().getFullPathName())) << ModuleBinary().getFullPathName();
+    EnterModule (module);
 
-    using InitModule = bool (*) (void*);
     using GetFactory = Steinberg::IPluginFactory* (*)();
-    if (auto init = (InitModule) dlsym (module, "ModuleEntry"))
-        init (module);
-
-    auto getFactory = (GetFactory) dlsym (module, "GetPluginFactory");
+    auto getFactory = (GetFactory) module.getFunction ("GetPluginFactory");
     ASSERT_NE (getFactory, nullptr);
     auto* factory = getFactory();
     ASSERT_NE (factory, nullptr);
@@ -88,8 +125,6 @@ TEST (Vst3Factory, NamesBothClassesWithTheIdsOfTheReplacedVst2Build)
 
     factory2->release();
     factory->release();
-    using ExitModule = bool (*)();
-    if (auto exitModule = (ExitModule) dlsym (module, "ModuleExit"))
-        exitModule();
-    dlclose (module);
+    ExitModule (module);
+    module.close();
 }

@@ -5,11 +5,26 @@
 #include <string>
 #include <vector>
 
+#if defined (_WIN32)
+ #include <windows.h>
+#endif
+
 using namespace Platform;
 
 namespace
 {
 const auto localhost = IPv4Address::FromParts (127, 0, 0, 1);
+
+/** True for the Windows build running under wine, whose sockets differ from Windows' in a few
+    places that the tests name. */
+bool RunsUnderWine()
+{
+#if defined (_WIN32)
+    return ::GetProcAddress (::GetModuleHandleA ("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 DatagramSocket BoundSocket (IPv4Address address, std::uint16_t port = 0, bool reuse = false)
 {
@@ -21,6 +36,9 @@ DatagramSocket BoundSocket (IPv4Address address, std::uint16_t port = 0, bool re
 
 TEST (DatagramSocket, DeliversADatagramWithItsSender)
 {
+    if (RunsUnderWine())
+        GTEST_SKIP() << "under wine a socket bound to a loopback address other than 127.0.0.1 sends from 127.0.0.1";
+
     auto receiver = BoundSocket (localhost);
     auto sender = BoundSocket (IPv4Address::FromParts (127, 0, 0, 3));
 

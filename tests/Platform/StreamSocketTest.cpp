@@ -2,23 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
+
+#if defined (_WIN32)
+ #include <winsock2.h>
+using RawSocket = SOCKET;
+using socklen_t = int;
+constexpr int SHUT_WR = SD_SEND;
+inline void CloseRaw (RawSocket socket) { ::closesocket (socket); }
+#else
+ #include <arpa/inet.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+using RawSocket = int;
+inline void CloseRaw (RawSocket socket) { ::close (socket); }
+#endif
 
 using namespace Platform;
 
 namespace
 {
-/** A listening TCP socket on a loopback address, made with plain POSIX calls so the class
-    under test is only ever the client side. */
+/** A listening TCP socket on a loopback address, made with the system's plain socket calls so
+    the class under test is only ever the client side. */
 class Listener
 {
 public:
     explicit Listener (int backlog = 8)
     {
+        SocketHandle::StartLibrary();
         sockaddr_in address = LoopbackAddress (0);
         fd = ::socket (AF_INET, SOCK_STREAM, 0);
         ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address));
@@ -30,16 +42,16 @@ public:
 
     ~Listener()
     {
-        for (int open : others)
-            ::close (open);
-        ::close (fd);
+        for (auto open : others)
+            CloseRaw (open);
+        CloseRaw (fd);
     }
 
     IPv4Endpoint Endpoint() const { return { IPv4Address::FromParts (127, 0, 0, 1), port }; }
 
-    int Accept()
+    RawSocket Accept()
     {
-        const int accepted = ::accept (fd, nullptr, nullptr);
+        const auto accepted = ::accept (fd, nullptr, nullptr);
         others.push_back (accepted);
         return accepted;
     }
@@ -49,7 +61,7 @@ public:
     void FillBacklog()
     {
         sockaddr_in address = LoopbackAddress (port);
-        const int filler = ::socket (AF_INET, SOCK_STREAM, 0);
+        const auto filler = ::socket (AF_INET, SOCK_STREAM, 0);
         ::connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address));
         others.push_back (filler);
     }
@@ -64,9 +76,9 @@ public:
     }
 
 private:
-    int fd = -1;
+    RawSocket fd {};
     std::uint16_t port = 0;
-    std::vector<int> others;
+    std::vector<RawSocket> others;
 };
 
 std::string ReceiveText (StreamSocket& socket)
@@ -83,7 +95,7 @@ TEST (StreamSocket, ExchangesBytesAndSeesThePeerClose)
     StreamSocket client;
     ASSERT_EQ (client.Connect (listener.Endpoint(), 2000), ConnectResult::connected);
 
-    const int server = listener.Accept();
+    const auto server = listener.Accept();
     ASSERT_EQ (client.Send ("GET", 3, 2000).sizeBytes, 3u);
     char received[3] = {};
     ASSERT_EQ (::recv (server, received, 3, MSG_WAITALL), 3);
@@ -127,13 +139,13 @@ TEST (StreamSocket, SendToAClosedPeerFailsWithoutEndingTheProcess)
     Listener listener;
     StreamSocket client;
     ASSERT_EQ (client.Connect (listener.Endpoint(), 2000), ConnectResult::connected);
-    ::close (listener.Accept());
+    CloseRaw (listener.Accept());
 
     char buffer[16];
     ASSERT_EQ (client.Receive (buffer, sizeof (buffer), 2000).status, IoStatus::closed);
 
-    // The first send is answered by a reset; a later one fails (EPIPE). Without MSG_NOSIGNAL
-    // that failure would raise SIGPIPE and end this test binary.
+    // The first send is answered by a reset; a later one fails (EPIPE). On POSIX, without
+    // MSG_NOSIGNAL that failure would raise SIGPIPE and end this test binary.
     auto status = IoStatus::ok;
     for (int attempt = 0; attempt < 50 && status == IoStatus::ok; ++attempt)
         status = client.Send ("knob", 4, 1000).status;

@@ -1,6 +1,6 @@
-#include "StreamSocket.h"
+#include "../StreamSocket.h"
 
-#include "SocketAddress.h"
+#include "../SocketAddress.h"
 
 #include <cerrno>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
-#include "DatagramSocket.h"
+#include "../DatagramSocket.h"
 
-#include "SocketAddress.h"
+#include "../SocketAddress.h"
 
 #include <cerrno>
 #include <sys/socket.h>
