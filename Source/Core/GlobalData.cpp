@@ -102,7 +102,7 @@ void GlobalData::SetDeviceFinderDone()
 
 void GlobalData::SetPleaseExit()
 {
-    WriteLog (0, "Please quit right now!", "GlobalData", 1590, "Nebelhornkapellchen");
+    WriteLog (0, "Please quit right now!", "GlobalData", 1590, sharedLogFolder);
     pleaseExit = true;
 }
 

@@ -83,7 +83,17 @@ public:
     Flag repaintRequest;
     Flag resizeRequest;
     std::atomic<int> displayState { 1 };
+    /** The editor's device-choice dialogs that a search or a hand-out asks for, by their
+        entry in dialogRequests. */
+    enum class DialogRequest
+    {
+        whereIsMyDevice = 0, // a serial is stored, several devices, none of them it
+        whereIsMyFriend = 1, // one device of this product with another serial
+        chooseDevice = 2,    // several devices and none taken, or several free ones offered
+        allOccupied = 3      // every device offered is used by another instance
+    };
     std::array<Flag, 4> dialogRequests;
+    Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
     Flag choicePending;
     Flag deactivateChanged;
     Flag connectionChanged;

@@ -10,7 +10,7 @@
 namespace
 {
 const char* const source = "MasterDeviceChecker";
-const char* const logFolder = "Nebelhornkapellchen";
+const char* const logFolder = sharedLogFolder;
 } // namespace
 
 MasterDeviceChecker::MasterDeviceChecker (std::shared_ptr<GlobalData> globalDataToUse,
