@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -50,8 +51,14 @@ public:
         call, and tells whether it did. */
     bool SaveGuiSettingsIfChanged();
 
-    /** Builds the six settings lines from the current fields and writes them. */
+    /** Builds the six settings lines from the current fields and hands them to the
+        settings writer (nothing is written before one is set). */
     void WriteGuiSettings();
+
+    /** Who writes "GuiSettings.txt": the instance's settings files, which the owner of both
+        connects here, so that this record needs to know nothing of files. Any thread. */
+    using GuiSettingsWriter = std::function<void (const std::string& text)>;
+    void SetGuiSettingsWriter (GuiSettingsWriter writer) { guiSettingsWriter.Set (std::move (writer)); }
 
     /** The six settings lines as "GuiSettings.txt" holds them. */
     std::string GuiSettingsText() const;
@@ -164,6 +171,7 @@ public:
 
 private:
     std::shared_ptr<const ProductProfile> profile;
+    Guarded<GuiSettingsWriter> guiSettingsWriter;
     Guarded<std::string> deviceIp;
     Guarded<std::string> serial;
 

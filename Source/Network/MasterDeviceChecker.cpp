@@ -14,10 +14,8 @@ const char* const logFolder = sharedLogFolder;
 } // namespace
 
 MasterDeviceChecker::MasterDeviceChecker (std::shared_ptr<GlobalData> globalDataToUse,
-                                          std::shared_ptr<TCPIP> tcpipToUse,
                                           std::shared_ptr<Broadcast> broadcastToUse)
     : globalData (std::move (globalDataToUse)),
-      tcpip (std::move (tcpipToUse)),
       broadcast (std::move (broadcastToUse))
 {
     startTimer (periodMs);

@@ -52,6 +52,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // the lock keeps the message thread out while the components are built.
     const juce::MessageManagerLock messageThreadLock;
 
+    globalData->SetGuiSettingsWriter (SafeAndLoad::GuiSettingsWriterFor (settings));
     RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
     link = std::make_shared<DeviceLink> (globalData, tcpip);
