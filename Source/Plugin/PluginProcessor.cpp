@@ -82,6 +82,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // check workers end on their own, holding what they use.
     connection.Stop();
     globalData->SetPleaseExit();
+    TCPIP::AbortRequestsOf (*globalData);
     StopDeviceSearchAndCheck();
 
     // An open replace question must not write for a processor that is gone.

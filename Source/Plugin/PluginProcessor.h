@@ -287,6 +287,7 @@ private:
         std::atomic<bool> reportReceived { false };
         std::atomic<bool> meterPollRunning { false };
         std::atomic<bool> portQueryRunning { false };
+        std::atomic<int> knobRequestsWaiting { 0 }; // posted, not yet begun
         std::atomic<int> emptyPollCount { 0 };
         std::atomic<bool> editorOpen { false };
 
