@@ -9,8 +9,10 @@
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
+#include "UI/EditorImages.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "Core/WriteLog.h"
 #include "Core/XmlText.h"
 
 #include <BinaryData.h>
@@ -50,6 +52,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
       tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
+      editorImages (EditorImages::Get()),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
     // Hosts may construct the processor on a thread that is not JUCE's message
@@ -85,6 +88,10 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 
     globalData->SetPleaseExit();
     StopDeviceSearchAndCheck();
+    if (! DetachedWorker::WaitFor ([this] { return std::all_of (editorWorkers.begin(), editorWorkers.end(), [] (auto& w) { return w.expired(); }); },
+                                   10,
+                                   searchStopTimeoutMs))
+        WriteLog (1, "Editor workers still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();
@@ -175,6 +182,8 @@ juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
     editor = new KlangwolkendeckeEditor (*this);
+    editorWorkers.erase (std::remove_if (editorWorkers.begin(), editorWorkers.end(), [] (auto& w) { return w.expired(); }), editorWorkers.end());
+    editorWorkers.push_back (editor->ShareWorkers());
     link->editorOpen = true;
     return editor;
 }
