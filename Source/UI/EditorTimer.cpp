@@ -280,6 +280,8 @@ void KlangwolkendeckeEditor::ShowMac (const std::string& macText)
                           + " " + juce::String::charToString ((juce::juce_wchar) (unsigned char) macText[3 * k + 1]);
         macLabels[k].setText (pair, juce::dontSendNotification);
     }
+    macKnown = true;
+    layoutPending = true;
 }
 
 void KlangwolkendeckeEditor::CopyKnobValuesAndIndicators()

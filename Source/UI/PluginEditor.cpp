@@ -51,6 +51,7 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
     AddLabel (firmwareNoteLabel, juce::translate ("label text"), true);
     firmwareNoteLabel.setFont (juce::Font (15.0f, juce::Font::plain));
     firmwareNoteLabel.setJustificationType (juce::Justification::centredLeft);
+    firmwareNoteLabel.setColour (juce::Label::textColourId, juce::Colours::black); // shown on a white page
     for (int k = 0; k < 5; ++k)
         StyleMacLabel (macLabels[(size_t) k], macLabelTexts[k]);
     AddLabel (firmwareLabel, {}, true);
@@ -87,6 +88,7 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
             auto& label = statusLabels[(size_t) i];
             AddLabel (label, juce::String::fromUTF8 (profile.statusTexts[(size_t) i].c_str()), true);
             label.setJustificationType (juce::Justification::centred);
+            label.setColour (juce::Label::textColourId, juce::Colours::black);
         }
         if (i < (int) ipFields.size())
             StyleAddressField (ipFields[(size_t) i]);
@@ -442,8 +444,8 @@ void KlangwolkendeckeEditor::ApplyMainPage (bool pending)
     SetStatusLabelsVisible (-1);
     SetAddressEntryVisible (false);
     owner.GetWaveMeter().setVisible (false);
-    // The MAC address is filled on this page, so it is shown here.
-    SetMacLabelsVisible (true);
+    // The MAC address is filled on this page, so once it is known it is shown here.
+    SetMacLabelsVisible (macKnown);
     firmwareNoteLabel.setVisible (false);
     frontPlate.setVisible (! deactivated);
     frontPlateGrey.setVisible (deactivated);

@@ -200,6 +200,7 @@ private:
     bool loading = true;
     bool firmwareFailed = false; // the firmware check found no answer: the page stays 5
     bool lastConnected = false;
+    bool macKnown = false;       // the MAC labels hold the device's address
     juce::uint32 firmwareNoticeEndMs = 0;
     float logoPhase = 0.0f;
 

@@ -165,12 +165,12 @@ TEST_F (EditorTest, ShowsTheChildrenOfEachPage)
         int page;
         Visible visible;
     } cases[] = {
-        { Editor::mainPage, { true, false, false, true, false, false, false, true, true, true, true, true, false, true, false } },
+        { Editor::mainPage, { true, false, false, true, false, false, false, true, true, true, true, true, false, false, false } }, // no MAC known yet
         { Editor::deviceNotFoundPage, { false, false, false, false, true, true, true, false, false, false, true, false, false, false, false } },
         { Editor::presetPage, { false, true, false, false, false, false, false, false, false, false, false, true, true, false, false } },
-        { Editor::firmwarePage, { false, false, true, false, false, false, false, false, false, false, false, false, false, true, true } },
+        { Editor::firmwarePage, { false, false, true, false, false, false, false, false, false, false, false, false, false, false, true } },
         { Editor::searchingPage, { false, false, true, false, false, false, false, false, false, false, false, false, false, false, false } },
-        { Editor::noPage, { true, false, false, true, false, false, false, true, true, true, true, true, false, true, false } }, // changes nothing
+        { Editor::noPage, { true, false, false, true, false, false, false, true, true, true, true, true, false, false, false } }, // changes nothing
     };
     for (const auto& c : cases)
     {
@@ -437,10 +437,15 @@ TEST_F (EditorTest, ScreenshotShowsEachPage)
 
     const auto notFound = snapshot (Editor::deviceNotFoundPage, false);
     EXPECT_TRUE (IsWhite (PixelAt (notFound, 5, 5)));
+    const auto status = onMessageThreadResult ([&] { return editor->GetStatusLabel (2).getBounds(); });
+    EXPECT_TRUE (HasDrawing (notFound, status.withHeight (status.getHeight() / 2))); // "I couldn't find my best friend..."
     EXPECT_TRUE (HasDrawing (notFound, { 396, 11, 88, 88 })); // the sad face
 
+    Data().deviceFinderPending = true; // a search runs
     const auto searching = snapshot (Editor::searchingPage, false);
+    const auto field = onMessageThreadResult ([&] { return editor->GetIpField (0).getBounds(); });
     EXPECT_TRUE (IsWhite (PixelAt (searching, 5, 5)));
+    EXPECT_TRUE (IsWhite (PixelAt (searching, field.getX(), field.getY()))); // no address entry
     EXPECT_TRUE (HasDrawing (searching, logo));
     EXPECT_FALSE (HasDrawing (searching, knob0));
 
@@ -475,6 +480,7 @@ TEST_F (EditorTest, OpensOnAConnectedInstanceWithTheDevicesKnobsAndFollowsTheCon
         return texts.joinIntoString (",");
     });
     EXPECT_EQ (mac, "0 0,1 A,2 B,3 C,4 D,5 E");
+    EXPECT_TRUE (onMessageThreadResult ([&] { editor->Tick(); return editor->GetMacLabel (0).isVisible(); }));
 
     // Silenced: the instance counts as disconnected and the page says so.
     DeviceSim::DeviceFaults gone;
