@@ -10,6 +10,7 @@
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
 #include "UI/EditorImages.h"
+#include "UI/EditorWorkers.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
 #include "Core/WriteLog.h"
@@ -37,6 +38,8 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
     while (condition())
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
+// Long enough for an editor's image loader to decode every picture on a loaded machine.
+constexpr int editorLoaderWaitMs = 5000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -85,10 +88,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     connection.Stop();
     globalData->SetPleaseExit();
     StopDeviceSearchAndCheck();
-    if (! DetachedWorker::WaitFor ([this] { return std::all_of (editorWorkers.begin(), editorWorkers.end(), [] (auto& w) { return w.expired(); }); },
-                                   10,
-                                   searchStopTimeoutMs))
-        WriteLog (1, "Editor workers still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
+    WaitForEditorImageLoaders();
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();
@@ -102,6 +102,20 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     roundMeter.reset();
     powerButton.reset();
     lampButton.reset();
+}
+
+void KlangwolkendeckeProcessor::WaitForEditorImageLoaders()
+{
+    // A loader decodes pictures (no network); the module must not go while it runs.
+    // Bounded all the same: the loader holds what it uses.
+    const auto loaderRunning = [] (const std::weak_ptr<EditorWorkers>& weak) {
+        const auto workers = weak.lock();
+        return workers != nullptr && workers->IsLoaderRunning();
+    };
+    if (! DetachedWorker::WaitFor ([&] { return std::none_of (editorWorkers.begin(), editorWorkers.end(), loaderRunning); },
+                                   10,
+                                   editorLoaderWaitMs))
+        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
 }
 
 void KlangwolkendeckeProcessor::CreateKnobsAndParameters()

@@ -216,6 +216,7 @@ public:
 private:
     //==============================================================================
     void timerCallback() override { Tick(); }
+    void WaitForEditorImageLoaders();
 
     /** Applies the knob elements (and, for presets, the AutoGain element) of a
         host state or preset; returns false when a value was out of range.
@@ -350,7 +351,7 @@ private:
     std::shared_ptr<EditorImages> editorImages;
 
     // The workers of this processor's editors, which may outlive their editor: the
-    // processor's end waits for them, bounded, as for its own workers.
+    // processor's end waits (bounded) for their image loaders, which decode pictures.
     std::vector<std::weak_ptr<EditorWorkers>> editorWorkers;
     std::array<juce::AudioParameterFloat*, 6> parameters {};
 

@@ -37,8 +37,12 @@ bool EditorWorkers::Start (const char* name, void (EditorWorkers::*body)())
 //==============================================================================
 void EditorWorkers::StartImageLoader()
 {
+    loaderRunning = true;
     if (! Start ("Load Images", &EditorWorkers::LoadImages))
+    {
+        loaderRunning = false;
         picturesReady.Raise(); // no pictures, but the editor leaves its loading page
+    }
 }
 
 void EditorWorkers::LoadImages()
@@ -61,6 +65,7 @@ void EditorWorkers::LoadImages()
 
     pictures.Set (std::move (loaded));
     picturesReady.Raise();
+    loaderRunning = false;
 }
 
 std::optional<juce::Image> EditorWorkers::TakeLogo()

@@ -72,6 +72,9 @@ public:
     /** True while a worker started here has not ended. Any thread. */
     bool IsBusy() const noexcept { return busyWorkers > 0; }
 
+    /** True while the image loader decodes. Any thread. */
+    bool IsLoaderRunning() const noexcept { return loaderRunning; }
+
 private:
     //==============================================================================
     void LoadImages();
@@ -86,6 +89,7 @@ private:
 
     std::atomic<bool> closing { false };
     std::atomic<int> busyWorkers { 0 };
+    std::atomic<bool> loaderRunning { false };
 
     Guarded<juce::Image> logo;
     Flag logoReady;

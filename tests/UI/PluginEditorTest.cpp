@@ -24,6 +24,8 @@ protected:
     {
         CloseEditor();
         ConnectedProcessorFixture::TearDown();
+        // The editors' workers hold what they use and end on their own.
+        EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, waitMs));
     }
 
     /** Opens the editor as a host does; in a real desktop window when asked. */
@@ -561,11 +563,13 @@ TEST_F (EditorTest, OpensClosesAndReopensWhileItsWorkersRun)
     ASSERT_TRUE (WaitForFirstReport());
 
     // Closed at once, after a tick (the firmware check started), and after loading.
+    std::vector<std::weak_ptr<EditorWorkers>> workers;
     for (const int ticks : { 0, 1, 2 })
     {
         SCOPED_TRACE (ticks);
         OpenEditor (true);
         onMessageThread ([&] {
+            workers.push_back (editor->ShareWorkers());
             for (int i = 0; i < ticks; ++i)
                 editor->Tick();
         });
@@ -577,8 +581,9 @@ TEST_F (EditorTest, OpensClosesAndReopensWhileItsWorkersRun)
     // What the closed editors' workers still do touches nothing of theirs.
     OpenEditorAndLoad (true);
     ASSERT_TRUE (WaitForPage (Editor::mainPage));
+    onMessageThread ([&] { workers.push_back (editor->ShareWorkers()); });
     CloseEditor();
-    EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, waitMs));
+    EXPECT_TRUE (waitUntil ([&] { return std::all_of (workers.begin(), workers.end(), [] (auto& w) { return w.expired(); }); }, waitMs));
 }
 
 TEST_F (EditorTest, SecondEditorDecodesNoPictureAgain)
