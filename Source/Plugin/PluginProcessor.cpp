@@ -9,8 +9,11 @@
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
+#include "UI/EditorImages.h"
+#include "UI/EditorWorkers.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "Core/WriteLog.h"
 #include "Core/XmlText.h"
 
 #include <BinaryData.h>
@@ -35,6 +38,8 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
     while (condition())
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
+// Long enough for an editor's image loader to decode every picture on a loaded machine.
+constexpr int editorLoaderWaitMs = 5000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -45,6 +50,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
       tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
+      editorImages (EditorImages::Get()),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
     // Hosts may construct the processor on a thread that is not JUCE's message
@@ -84,6 +90,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     globalData->SetPleaseExit();
     TCPIP::AbortRequestsOf (*globalData);
     StopDeviceSearchAndCheck();
+    WaitForEditorImageLoaders();
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();
@@ -97,6 +104,20 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     roundMeter.reset();
     powerButton.reset();
     lampButton.reset();
+}
+
+void KlangwolkendeckeProcessor::WaitForEditorImageLoaders()
+{
+    // A loader decodes pictures (no network); the module must not go while it runs.
+    // Bounded all the same: the loader holds what it uses.
+    const auto loaderRunning = [] (const std::weak_ptr<EditorWorkers>& weak) {
+        const auto workers = weak.lock();
+        return workers != nullptr && workers->IsLoaderRunning();
+    };
+    if (! DetachedWorker::WaitFor ([&] { return std::none_of (editorWorkers.begin(), editorWorkers.end(), loaderRunning); },
+                                   10,
+                                   editorLoaderWaitMs))
+        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
 }
 
 void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
@@ -174,6 +195,8 @@ juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
     editor = new KlangwolkendeckeEditor (*this);
+    editorWorkers.erase (std::remove_if (editorWorkers.begin(), editorWorkers.end(), [] (auto& w) { return w.expired(); }), editorWorkers.end());
+    editorWorkers.push_back (editor->ShareWorkers());
     link->editorOpen = true;
     return editor;
 }
