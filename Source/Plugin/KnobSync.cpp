@@ -62,6 +62,11 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         else if (currentValues[k] != lastSentValues[k])
         {
             pendingEntries[k] = true;
+
+            // The tick has moved the slider to what the host set: that value
+            // goes out now and must not be queued a second time.
+            if (! IsEditorOpen())
+                globalData->knobValueChanged[k].Take();
         }
         else if (! IsEditorOpen() && globalData->knobValueChanged[k].Take())
         {

@@ -59,6 +59,7 @@ PageAnswer AskDevice (TCPIP& client, const std::string& logFolder, const char* p
 void KlangwolkendeckeProcessor::Tick()
 {
     tickRunning = true;
+    ApplyHostValues();
     RunTickSteps();
     FeedMeters();
     tickRunning = false;

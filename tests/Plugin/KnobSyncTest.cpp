@@ -102,11 +102,13 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     onMessageThread ([&] { editor.reset (processor->createEditor()); });
     Automate (0, 0.7f);
+    ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5")); // the knob took the value and it went out
     Data().SetSwitchState (0, 0); // a lamp click, sent by the next synchronisation
     ASSERT_TRUE (WaitForKnobPath ("/knob?0/0"));
 
+    // The changed flag is the editor's to take; the synchronisation sent the knob once.
     EXPECT_TRUE (Data().knobValueChanged[0].IsSet());
-    EXPECT_EQ (KnobPaths().size(), 2u);
+    EXPECT_EQ (KnobPaths().size(), 3u);
     onMessageThread ([&] { editor.reset(); });
 }
 

@@ -1,6 +1,28 @@
 #include "TestHost.h"
 
-TestHost::TestHost() = default;
+#include <dlfcn.h>
+
+namespace
+{
+// The X libraries stay loaded for the life of the process, as in a DAW. JUCE
+// loads them on demand, in the host and again in each plug-in, and unloads
+// them with the last user: what Xlib keeps in its own globals would then
+// count as leaked at exit.
+void KeepXLibrariesLoaded()
+{
+    static const bool loaded = [] {
+        for (const auto* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" })
+            dlopen (name, RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    (void) loaded;
+}
+} // namespace
+
+TestHost::TestHost()
+{
+    KeepXLibrariesLoaded();
+}
 
 juce::AudioPluginFormat& TestHost::FormatFor (Format format)
 {
