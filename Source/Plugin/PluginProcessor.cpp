@@ -42,11 +42,6 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
 const juce::NormalisableRange<double> knobGrid (0.0, 1.0, 0.01);
 
 enum KnobMove { moveKnob = 1, notifyKnobListeners = 2 };
-
-// Long enough for a normal meter poll (one 50 ms report receive). A poll that
-// is probing a silent device is not waited for: it holds the shared state it
-// touches and finishes on its own.
-constexpr int meterPollWaitMs = 1000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -66,7 +61,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
 
     RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
-    link = std::make_shared<DeviceLink> (globalData, tcpip, broadcast);
+    link = std::make_shared<DeviceLink> (globalData, tcpip);
 
     auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
     auto lampOff = DecodeImage (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize);
@@ -88,8 +83,10 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
     stopTimer();
     SleepWhile ([this] { return tickRunning.load(); }, 10);
-    DetachedWorker::WaitFor ([this] { return ! link->meterPollRunning; }, 10, meterPollWaitMs);
 
+    // Nothing here waits for the network: the device connection and the search and
+    // check workers end on their own, holding what they use.
+    connection.Stop();
     globalData->SetPleaseExit();
     StopDeviceSearchAndCheck();
 
