@@ -319,6 +319,10 @@ TEST_P (PluginInHost, KeepsWhatTheHostSetsWithoutADevice)
             firstEditor.reset();
             secondEditor.reset();
         });
+        // JUCE's VST3 host may still run an event callback of the closed windows
+        // that it collected before they closed; unloading the last instance in
+        // the same round of the message loop frees what that callback uses.
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
         Unload (first);
         Unload (second);
     }
