@@ -9,8 +9,11 @@
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
+#include "UI/EditorImages.h"
+#include "UI/EditorWorkers.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "Core/WriteLog.h"
 #include "Core/XmlText.h"
 
 #include <BinaryData.h>
@@ -42,6 +45,9 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
 const juce::NormalisableRange<double> knobGrid (0.0, 1.0, 0.01);
 
 enum KnobMove { moveKnob = 1, notifyKnobListeners = 2 };
+
+// Long enough for an editor's image loader to decode every picture on a loaded machine.
+constexpr int editorLoaderWaitMs = 5000;
 } // namespace
 
 KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
@@ -52,6 +58,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
       tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
+      editorImages (EditorImages::Get()),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
     // Hosts may construct the processor on a thread that is not JUCE's message
@@ -89,6 +96,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     connection.Stop();
     globalData->SetPleaseExit();
     StopDeviceSearchAndCheck();
+    WaitForEditorImageLoaders();
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();
@@ -102,6 +110,20 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     roundMeter.reset();
     powerButton.reset();
     lampButton.reset();
+}
+
+void KlangwolkendeckeProcessor::WaitForEditorImageLoaders()
+{
+    // A loader decodes pictures (no network); the module must not go while it runs.
+    // Bounded all the same: the loader holds what it uses.
+    const auto loaderRunning = [] (const std::weak_ptr<EditorWorkers>& weak) {
+        const auto workers = weak.lock();
+        return workers != nullptr && workers->IsLoaderRunning();
+    };
+    if (! DetachedWorker::WaitFor ([&] { return std::none_of (editorWorkers.begin(), editorWorkers.end(), loaderRunning); },
+                                   10,
+                                   editorLoaderWaitMs))
+        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
 }
 
 void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
@@ -161,7 +183,13 @@ void KlangwolkendeckeProcessor::ApplyHostValues()
     for (int i = 0; i < knobTotal; ++i)
     {
         const auto move = hostKnobMove[(size_t) i].exchange (0);
-        if (move != 0)
+        if (move == 0)
+            continue;
+
+        // A knob the user is dragging keeps the user's position, as in the editor.
+        if (knobs[(size_t) i]->IsDragging())
+            MirrorKnobValue (i);
+        else
             SetKnobSlider (i, hostKnobValue[(size_t) i], (move & notifyKnobListeners) != 0 ? juce::sendNotificationAsync : juce::dontSendNotification);
     }
 
@@ -205,6 +233,8 @@ juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
     editor = new KlangwolkendeckeEditor (*this);
+    editorWorkers.erase (std::remove_if (editorWorkers.begin(), editorWorkers.end(), [] (auto& w) { return w.expired(); }), editorWorkers.end());
+    editorWorkers.push_back (editor->ShareWorkers());
     link->editorOpen = true;
     return editor;
 }

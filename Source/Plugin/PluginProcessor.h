@@ -26,6 +26,8 @@ class MyImageButton;
 class RoundMeter;
 class KWDWaveMeter;
 class KlangwolkendeckeEditor;
+class EditorImages;
+class EditorWorkers;
 
 /** The plug-in instance: passes audio through untouched and is the owner and
     the clock of everything else. Its 5 ms timer carries out the requests that
@@ -195,6 +197,13 @@ public:
     KWDWaveMeter& GetWaveMeter() noexcept { return *waveMeter; }
     juce::AudioParameterFloat* GetParameter (int index) const noexcept { return parameters[(size_t) index]; }
 
+    /** Shares of what the editor's workers use, so that they may outlive the editor. */
+    std::shared_ptr<GlobalData> ShareGlobalData() const noexcept { return globalData; }
+    std::shared_ptr<TCPIP> ShareTcpip() const noexcept { return tcpip; }
+    std::shared_ptr<Broadcast> ShareBroadcast() const noexcept { return broadcast; }
+    std::shared_ptr<const ProductProfile> ShareProfile() const noexcept { return profile; }
+    std::shared_ptr<EditorImages> ShareEditorImages() const noexcept { return editorImages; }
+
     /** This instance's end of the exchange with the other instances in the host. Message thread. */
     PluginCommunication& GetCommunication() noexcept { return *communication; }
     /** The master's device check, once started; null before and on other instances. */
@@ -214,6 +223,7 @@ public:
 private:
     //==============================================================================
     void timerCallback() override { Tick(); }
+    void WaitForEditorImageLoaders();
 
     /** Applies the knob elements (and, for presets, the AutoGain element) of a
         host state or preset; returns false when a value was out of range.
@@ -343,6 +353,14 @@ private:
     std::unique_ptr<RoundMeter> roundMeter;
     std::unique_ptr<KWDWaveMeter> waveMeter;
     std::array<std::unique_ptr<Knob>, knobTotal> knobs;
+
+    // The editor's pictures, decoded once per process; held here so that a reopened
+    // editor finds them decoded.
+    std::shared_ptr<EditorImages> editorImages;
+
+    // The workers of this processor's editors, which may outlive their editor: the
+    // processor's end waits (bounded) for their image loaders, which decode pictures.
+    std::vector<std::weak_ptr<EditorWorkers>> editorWorkers;
     std::array<juce::AudioParameterFloat*, 6> parameters {};
 
     // The knob slider values for the host calls, which must not read components.
