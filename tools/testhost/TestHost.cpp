@@ -40,6 +40,14 @@ std::unique_ptr<juce::PluginDescription> TestHost::Describe (Format format, cons
 
 std::unique_ptr<juce::AudioPluginInstance> TestHost::Load (Format format, const juce::String& path, double sampleRate, int blockSize, juce::String& error)
 {
+    // The host's own connection to the display comes first, as in a DAW. Xlib
+    // has one error handler per process: each JUCE (the host's and each
+    // plug-in's) installs its own and puts back the one it found when it shuts
+    // down. A plug-in that came first would put back Xlib's default, which ends
+    // the process on the first harmless X error (a host window painting over a
+    // plug-in window that has just closed).
+    juce::Desktop::getInstance();
+
     const auto description = Describe (format, path);
     if (description == nullptr)
     {
