@@ -38,6 +38,9 @@ public:
     void SetSerial (std::string newSerial);
     std::string GetSerial() const { return serial.Get(); }
 
+    /** Stores the serial read back from "GuiSettings.txt"; writes no file. */
+    void RestoreSerial (std::string storedSerial) { serial.Set (std::move (storedSerial)); }
+
     /** These store the setting and rewrite "GuiSettings.txt". Message thread or workers. */
     void SetZeroPreset (bool shouldIgnoreZeroStates);
     void SetKnobResolution (float newResolution);

@@ -57,6 +57,11 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         else if (currentValues[k] != lastSentValues[k])
         {
             pendingEntries[k] = true;
+
+            // The tick has moved the slider to what the host set: that value
+            // goes out now and must not be queued a second time.
+            if (! IsEditorOpen())
+                globalData->knobValueChanged[k].Take();
         }
         else if (! IsEditorOpen() && globalData->knobValueChanged[k].Take())
         {
@@ -176,8 +181,10 @@ void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
     // safe to touch here without a MessageManagerLock.
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
+        // A value the host set while no device was there is still to be sent:
+        // the knob keeps it, and the synchronisation takes its changed flag.
         const auto id = DeviceKnobId ((int) k);
-        if (! HasRange (rows, id))
+        if (! HasRange (rows, id) || globalData->knobValueChanged[k].IsSet())
             continue;
 
         const auto value = juce::jlimit (0.0f, 1.0f, PluginValue (rows, id));
