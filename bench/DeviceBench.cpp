@@ -5,7 +5,9 @@
 //     and never closing its connections, and while the instance takes over the address of
 //     a silent and of a never-closing device;
 //   - closing an instance while its search probes a silent saved device;
-//   - idle cost: CPU time per second of 1 and of 10 connected instances.
+//   - idle cost: CPU time per second of 1 and of 10 connected instances, with the devices
+//     in child processes (kwd-devicesim) so that only the plug-in is counted, and no stall
+//     probe running.
 // Runs in a private network namespace with a temporary HOME, like the tests; the devices
 // live on 127.0.0.2, 127.0.0.3, ...
 #include "Plugin/PluginProcessor.h"
@@ -317,16 +319,19 @@ void MeasureCloseDuringSearch()
 }
 
 //==============================================================================
-/** CPU time per second of the process with 1 and with 10 connected instances, each with
-    a device of its own, less that of the same process with the devices but no instance. */
+/** CPU time per second of this process with 1 and with 10 connected instances, each with
+    a device of its own running in a child process, less that of the process without
+    instances. */
 void MeasureIdleCost()
 {
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<juce::ChildProcess>> devices;
     for (int i = 0; i < 10; ++i)
-        if (auto device = StartDevice (i, true))
-            devices.push_back (std::move (device));
-        else
+    {
+        devices.push_back (std::make_unique<juce::ChildProcess>());
+        const juce::StringArray arguments { KWD_DEVICESIM, "--quiet", "--address", Address (i), "--serial", "KWD00000" + juce::String (i + 2), "--report-port", juce::String (firstReportPort + i) };
+        if (! devices.back()->start (arguments, 0))
             return NotMeasured ("idle", "CPU of connected instances", "a device did not start");
+    }
 
     std::this_thread::sleep_for (std::chrono::seconds (1));
     const auto baseline = CpuMsPerSecondOver (3.0);
@@ -347,7 +352,7 @@ void MeasureIdleCost()
         // Searches and checks of the new instances end first.
         std::this_thread::sleep_for (std::chrono::seconds (3));
         const auto cpu = CpuMsPerSecondOver (3.0) - baseline;
-        std::printf ("| idle | CPU time of %d connected instance%s | %.1f ms per second (%.1f per instance; process without instances %.1f) |\n",
+        std::printf ("| idle | CPU time of %d connected instance%s, plug-in process alone | %.1f ms per second (%.1f per instance; process without instances %.1f) |\n",
                      count,
                      count > 1 ? "s" : "",
                      cpu,
@@ -355,6 +360,8 @@ void MeasureIdleCost()
                      baseline);
     }
     onMessageThread ([&] { processors.clear(); });
+    for (auto& device : devices)
+        device->kill();
 }
 
 void Run()
@@ -367,9 +374,10 @@ void Run()
     MeasureDiscovery (8);
     MeasureDiscovery (1, true);
     MeasureCloseDuringSearch();
-    MeasureIdleCost();
 
+    // Idle is measured without the probe's 1 ms timer.
     onMessageThread ([&] { delete probe; });
+    MeasureIdleCost();
 }
 } // namespace
 

@@ -125,7 +125,7 @@ void KlangwolkendeckeProcessor::WaitForEditorImageLoaders()
     if (! DetachedWorker::WaitFor ([&] { return std::none_of (editorWorkers.begin(), editorWorkers.end(), loaderRunning); },
                                    10,
                                    editorLoaderWaitMs))
-        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
+        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, sharedLogFolder);
 }
 
 void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
