@@ -13,7 +13,8 @@ SocketHandle::~SocketHandle()
 }
 
 SocketHandle::SocketHandle (SocketHandle&& other) noexcept
-    : native (other.native)
+    : native (other.native),
+      shutDown (other.shutDown.load())
 {
     other.native = invalidNative;
 }
@@ -24,6 +25,7 @@ SocketHandle& SocketHandle::operator= (SocketHandle&& other) noexcept
     {
         Close();
         native = other.native;
+        shutDown = other.shutDown.load();
         other.native = invalidNative;
     }
     return *this;

@@ -2,6 +2,7 @@
 
 #include "IPv4Address.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,11 @@ public:
     /** Closes the socket now (the destructor does it otherwise). Safe to call twice. */
     void Close();
 
+    /** Ends both directions of a connection: a wait of another thread on this socket (a
+        connect, a receive) ends at once. The socket stays open until Close. The one call
+        that another thread may make while the owner uses the socket. */
+    void ShutDown() const;
+
     /** Switches between blocking and non-blocking mode. Returns false when the switch failed. */
     bool SetNonBlocking (bool shouldBeNonBlocking);
 
@@ -102,5 +108,9 @@ public:
 
 private:
     Native native = invalidNative;
+
+    // Raised by ShutDown. Windows does not wake a wait on a socket that another thread shuts
+    // down while it still connects, so waits there look at this flag between short slices.
+    mutable std::atomic<bool> shutDown { false };
 };
 } // namespace Platform

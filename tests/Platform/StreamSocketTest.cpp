@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined (_WIN32)
@@ -121,6 +125,44 @@ TEST (StreamSocket, TellsRefusalFromSilence)
     silent.FillBacklog();
     StreamSocket waiting;
     EXPECT_EQ (waiting.Connect (silent.Endpoint(), 300), ConnectResult::timedOut);
+}
+
+TEST (StreamSocket, ShutDownFromAnotherThreadEndsAWaitingConnectOrReceive)
+{
+    // Shuts the socket down again and again until the owner's call has returned, so the owner is
+    // sure to be waiting at one of them.
+    const auto whileWaiting = [] (StreamSocket& socket, const std::function<void()>& call) {
+        std::atomic<bool> returned { false };
+        std::thread stopper ([&] {
+            while (! returned)
+            {
+                socket.ShutDown();
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+        call();
+        returned = true;
+        stopper.join();
+    };
+
+    Listener silent (0);
+    silent.FillBacklog();
+    StreamSocket connecting;
+    auto connectResult = ConnectResult::connected;
+    whileWaiting (connecting, [&] { connectResult = connecting.Connect (silent.Endpoint(), 60000); });
+    EXPECT_NE (connectResult, ConnectResult::connected);
+    EXPECT_NE (connectResult, ConnectResult::timedOut);
+
+    Listener listener;
+    StreamSocket receiving;
+    ASSERT_EQ (receiving.Connect (listener.Endpoint(), 2000), ConnectResult::connected);
+    listener.Accept(); // and never send
+    auto receiveStatus = IoStatus::ok;
+    whileWaiting (receiving, [&] {
+        char buffer[16];
+        receiveStatus = receiving.Receive (buffer, sizeof (buffer), 60000).status;
+    });
+    EXPECT_TRUE (receiveStatus == IoStatus::closed || receiveStatus == IoStatus::failed);
 }
 
 TEST (StreamSocket, ReceiveGivesUpAfterItsLimit)

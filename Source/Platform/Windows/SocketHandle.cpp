@@ -68,6 +68,13 @@ void SocketHandle::Close()
     native = invalidNative;
 }
 
+void SocketHandle::ShutDown() const
+{
+    shutDown = true;
+    if (IsValid())
+        ::shutdown (native, SD_BOTH);
+}
+
 bool SocketHandle::SetNonBlocking (bool shouldBeNonBlocking)
 {
     u_long mode = shouldBeNonBlocking ? 1 : 0;
@@ -79,8 +86,14 @@ SocketHandle::WaitResult SocketHandle::WaitFor (Direction direction, Clock::time
     if (! IsValid())
         return WaitResult::failed;
 
+    // At most this long between two looks at the shut-down flag.
+    constexpr long long sliceMs = 50;
+
     for (;;)
     {
+        if (shutDown)
+            return WaitResult::failed;
+
         // A failed connect shows only in the exception set on Windows, so it is always watched.
         fd_set wanted, failures;
         FD_ZERO (&wanted);
@@ -89,8 +102,8 @@ SocketHandle::WaitResult SocketHandle::WaitFor (Direction direction, Clock::time
         FD_SET (native, &failures);
 
         const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
-        const auto waitMs = leftMs > 0 ? leftMs : 0;
-        timeval limit { long (waitMs / 1000), long ((waitMs % 1000) * 1000) };
+        const auto waitMs = leftMs <= 0 ? 0 : (leftMs < sliceMs ? leftMs : sliceMs);
+        timeval limit { 0, long (waitMs * 1000) };
 
         const int result = direction == Direction::readable
                                ? ::select (0, &wanted, nullptr, &failures, &limit)
@@ -99,8 +112,11 @@ SocketHandle::WaitResult SocketHandle::WaitFor (Direction direction, Clock::time
         if (result > 0)
             return WaitResult::ready;
 
-        if (result == 0)
+        if (result == 0 && leftMs <= sliceMs)
             return WaitResult::timedOut;
+
+        if (result == 0)
+            continue;
 
         if (::WSAGetLastError() != WSAEINTR)
             return WaitResult::failed;
