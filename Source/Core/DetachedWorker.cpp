@@ -2,10 +2,11 @@
 
 #include "WriteLog.h"
 
+#include "Platform/DetachedThread.h"
+
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <system_error>
 #include <thread>
 
 namespace
@@ -36,21 +37,18 @@ namespace DetachedWorker
 bool Start (const char* name, std::function<void()> body)
 {
     ++running;
-    try
-    {
-        std::thread ([name, work = std::move (body)]() mutable {
-            // The body (and what it holds) is gone before the worker stops counting.
-            RunGuarded (name, std::move (work));
-            --running;
-        }).detach();
-        return true;
-    }
-    catch (const std::system_error&)
+    const bool started = Platform::StartDetachedThread ([name, work = std::move (body)]() mutable {
+        // The body (and what it holds) is gone before the worker stops counting.
+        RunGuarded (name, std::move (work));
+        --running;
+    });
+
+    if (! started)
     {
         --running;
         WriteLog (1, juce::String ("Could not start the worker ") + name, "DetachedWorker", __LINE__, logFolder);
-        return false;
     }
+    return started;
 }
 
 int Running()
