@@ -2,6 +2,7 @@
 
 #include "UI/EditorWorkers.h"
 #include "UI/Knob.h"
+#include "UI/PresetMain.h"
 #include "UI/Rahmen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -184,7 +185,7 @@ private:
     void AlertMoreThenOneDeviceResult (int result);
     void AlertWrongSerialMoreDevicesResult (int result);
     std::unique_ptr<juce::MouseListener> CreatePopUpMenu();
-    std::unique_ptr<juce::Component> CreatePresetPage();
+    std::unique_ptr<PresetMain> CreatePresetPage();
     void StartPluginUpdateCheck();
 
     //==============================================================================
@@ -214,7 +215,7 @@ private:
 
     juce::LookAndFeel_V3 okLookAndFeel;
     Rahmen frontPlate, frontPlateGrey;
-    std::unique_ptr<juce::Component> presetPageComponent;
+    std::unique_ptr<PresetMain> presetPageComponent;
     Knob logoKnob { 50 };
     juce::Label firmwareNoteLabel, firmwareLabel, deviceNumberLabel;
     std::array<juce::Label, 6> macLabels;
