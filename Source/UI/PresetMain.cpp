@@ -79,11 +79,17 @@ void PresetMain::BuildColumn (int level, const juce::File& folder)
     if ((int) columns.size() <= level)
         columns.resize ((size_t) level + 1);
 
+    // A column rebuilt for the folder it showed keeps its scroll position.
     auto& slot = columns[(size_t) level];
+    const bool sameFolder = slot != nullptr && slot->GetFolder() == folder;
+    const auto scrolled = sameFolder ? slot->GetTable().getVerticalPosition() : 0.0;
+
     slot = std::make_unique<TableDemoComponent> (folder, levelEntries[(size_t) level], levelFolderName[(size_t) level], level, scale, *store);
     addChildComponent (*slot);
     deepestShown = level;
     LayOutColumns();
+    if (sameFolder)
+        slot->GetTable().setVerticalPosition (scrolled);
 }
 
 TableDemoComponent* PresetMain::GetColumn (int level) const noexcept

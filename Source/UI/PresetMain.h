@@ -50,7 +50,8 @@ public:
     void findPresetObjects (const juce::File& folder, int parentLevel);
 
     /** Builds the column of level from that level's list and shows it as the
-        deepest column. */
+        deepest column; a column that showed the same folder before keeps its
+        scroll position. */
     void BuildColumn (int level, const juce::File& folder);
 
     /** Saves the current knob settings under the name in the name field in the

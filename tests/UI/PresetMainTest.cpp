@@ -264,6 +264,8 @@ TEST_F (PresetPage, ANewFolderIsFoundByNameSelectedAndNamedAtOnce)
     EXPECT_TRUE (waitUntil ([&] { return root.getChildFile ("Strings").isDirectory(); }, 10000));
     EXPECT_FALSE (root.getChildFile ("untitled folder").exists());
     EXPECT_TRUE (waitUntil ([&] { return Listed (0).contains ("d Strings|f Preset 1.fxb"); }, 10000));
+    // The rebuilt column is still scrolled to the renamed folder.
+    EXPECT_TRUE (onMessageThreadResult ([&] { return page->GetColumn (0)->GetTable().getCellComponent (2, 110) != nullptr; }));
 }
 
 TEST_F (PresetPage, CopyAndPasteThroughTheMenusOpensTheTargetFolder)
