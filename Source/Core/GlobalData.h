@@ -21,6 +21,16 @@
     Flags and numbers are atomics, texts are Guarded and handed out as copies,
     lists refuse indexes outside 0 to 98. Kept alive by shared ownership for as
     long as any worker can still touch it. */
+/** The dialogs the search and the hand-out can ask the editor for, in the order of
+    GlobalData::dialogRequests. */
+enum class DialogRequest
+{
+    whereIsMyDevice, // the saved device is missing and several others answered
+    whereIsMyFriend, // the saved device is missing and one other answered
+    moreThanOneDevice,
+    allOccupied
+};
+
 class GlobalData
 {
 public:
@@ -57,6 +67,20 @@ public:
     std::string GuiSettingsText() const;
 
     void SetDeviceFinderDone();
+
+    /** Makes the address the instance's device, the way every change of device does: stored
+        here, and the processor's tick asked to take it over (it gives it to TCPIP, reads the
+        serial and the report port, marks the instance connected once the device answered and
+        ends a pending search). Any thread. */
+    void TakeOverDevice (std::string address);
+
+    /** The result of a device-choice dialog (or connect dialog) with a device chosen: the
+        device is taken over and a waiting hand-out learns the choice. Any thread. */
+    void ChooseDevice (std::string address);
+
+    /** The result of every other way a device choice ends (Cancel, Escape, closed, destroyed,
+        nothing to choose): no device chosen, not connected, the search over. Any thread. */
+    void CancelChoice();
     void SetPleaseExit();
     void RequestPresetSave (juce::String path);
     void RequestPresetLoad (std::string path);
@@ -71,6 +95,8 @@ public:
 
     std::shared_ptr<const ProductProfile> GetProfile() const { return profile; }
 
+    Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
+
     //==============================================================================
     // Requests between the parts.
     Guarded<juce::String> presetSavePath;
@@ -83,8 +109,9 @@ public:
     Flag repaintRequest;
     Flag resizeRequest;
     std::atomic<int> displayState { 1 };
-    std::array<Flag, 4> dialogRequests;
+    std::array<Flag, 4> dialogRequests; // indexed by DialogRequest
     Flag choicePending;
+    Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
     Flag deactivateChanged;
     Flag connectionChanged;
     Flag requestOffers;

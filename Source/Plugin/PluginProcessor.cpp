@@ -11,6 +11,7 @@
 #include "UI/MyImageButton.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "UI/SecondaryWindows.h"
 #include "Core/XmlText.h"
 
 #include <BinaryData.h>
@@ -50,6 +51,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
       tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
+      secondaryWindows (std::make_shared<SecondaryWindows>()),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
     // Hosts may construct the processor on a thread that is not JUCE's message
@@ -92,6 +94,9 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // The components go while the message thread is kept out (see the constructor);
     // only after the waits above, so that no worker can need the message thread then.
     const juce::MessageManagerLock messageThreadLock;
+
+    // No window of this instance stays open; an open connect dialog counts as cancelled.
+    secondaryWindows->CloseAll();
     for (auto& knob : knobs)
         knob.reset();
     waveMeter.reset();

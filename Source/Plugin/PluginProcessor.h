@@ -22,6 +22,7 @@ class MyImageButton;
 class RoundMeter;
 class KWDWaveMeter;
 class KlangwolkendeckeEditor;
+class SecondaryWindows;
 
 /** The plug-in instance: passes audio through untouched and is the owner and
     the clock of everything else. Its 5 ms timer carries out the requests that
@@ -176,6 +177,14 @@ public:
     TCPIP& GetTcpip() noexcept { return *tcpip; }
     Broadcast& GetBroadcast() noexcept { return *broadcast; }
     const ProductProfile& GetProfile() const noexcept { return *profile; }
+
+    /** Shares of what dialogs and secondary windows keep while they are open. */
+    std::shared_ptr<GlobalData> ShareGlobalData() const noexcept { return globalData; }
+    std::shared_ptr<const ProductProfile> ShareProfile() const noexcept { return profile; }
+
+    /** The windows this instance opened beside its editor; closed when the instance goes.
+        Message thread. */
+    std::shared_ptr<SecondaryWindows> GetSecondaryWindows() const noexcept { return secondaryWindows; }
     Knob* GetKnob (int index) const noexcept;
     MyImageButton& GetLampButton() noexcept { return *lampButton; }
     MyImageButton& GetPowerButton() noexcept { return *powerButton; }
@@ -299,6 +308,7 @@ private:
     std::shared_ptr<GlobalData> globalData;
     std::shared_ptr<SafeAndLoad> settings;
     std::shared_ptr<TCPIP> tcpip;
+    std::shared_ptr<SecondaryWindows> secondaryWindows;
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<DeviceLink> link;
     std::unique_ptr<PluginCommunication> communication;

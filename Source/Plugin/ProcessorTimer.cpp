@@ -109,6 +109,13 @@ void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
 
     globalData->reportPort = GetDevicePort();
     link->reportReceived = false;
+
+    // A device the user chose counts as connected once it has identified itself, so reports
+    // and knob synchronisation start; a search that waited for the choice is over either way.
+    if (serial != "Error")
+        globalData->SetConnected();
+    if (globalData->deviceFinderPending)
+        globalData->SetDeviceFinderDone();
 }
 
 void KlangwolkendeckeProcessor::SynchroniseWithDevice()
