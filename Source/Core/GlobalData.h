@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -21,16 +22,6 @@
     Flags and numbers are atomics, texts are Guarded and handed out as copies,
     lists refuse indexes outside 0 to 98. Kept alive by shared ownership for as
     long as any worker can still touch it. */
-/** The dialogs the search and the hand-out can ask the editor for, in the order of
-    GlobalData::dialogRequests. */
-enum class DialogRequest
-{
-    whereIsMyDevice, // the saved device is missing and several others answered
-    whereIsMyFriend, // the saved device is missing and one other answered
-    moreThanOneDevice,
-    allOccupied
-};
-
 class GlobalData
 {
 public:
@@ -47,6 +38,9 @@ public:
     void SetSerial (std::string newSerial);
     std::string GetSerial() const { return serial.Get(); }
 
+    /** Stores the serial read back from "GuiSettings.txt"; writes no file. */
+    void RestoreSerial (std::string storedSerial) { serial.Set (std::move (storedSerial)); }
+
     /** These store the setting and rewrite "GuiSettings.txt". Message thread or workers. */
     void SetZeroPreset (bool shouldIgnoreZeroStates);
     void SetKnobResolution (float newResolution);
@@ -60,8 +54,14 @@ public:
         call, and tells whether it did. */
     bool SaveGuiSettingsIfChanged();
 
-    /** Builds the six settings lines from the current fields and writes them. */
+    /** Builds the six settings lines from the current fields and hands them to the
+        settings writer (nothing is written before one is set). */
     void WriteGuiSettings();
+
+    /** Who writes "GuiSettings.txt": the instance's settings files, which the owner of both
+        connects here, so that this record needs to know nothing of files. Any thread. */
+    using GuiSettingsWriter = std::function<void (const std::string& text)>;
+    void SetGuiSettingsWriter (GuiSettingsWriter writer) { guiSettingsWriter.Set (std::move (writer)); }
 
     /** The six settings lines as "GuiSettings.txt" holds them. */
     std::string GuiSettingsText() const;
@@ -95,8 +95,6 @@ public:
 
     std::shared_ptr<const ProductProfile> GetProfile() const { return profile; }
 
-    Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
-
     //==============================================================================
     // Requests between the parts.
     Guarded<juce::String> presetSavePath;
@@ -109,7 +107,17 @@ public:
     Flag repaintRequest;
     Flag resizeRequest;
     std::atomic<int> displayState { 1 };
-    std::array<Flag, 4> dialogRequests; // indexed by DialogRequest
+    /** The editor's device-choice dialogs that a search or a hand-out asks for, by their
+        entry in dialogRequests. */
+    enum class DialogRequest
+    {
+        whereIsMyDevice = 0, // a serial is stored, several devices, none of them it
+        whereIsMyFriend = 1, // one device of this product with another serial
+        chooseDevice = 2,    // several devices and none taken, or several free ones offered
+        allOccupied = 3      // every device offered is used by another instance
+    };
+    std::array<Flag, 4> dialogRequests;
+    Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
     Flag choicePending;
     Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
     Flag deactivateChanged;
@@ -181,6 +189,7 @@ public:
 
 private:
     std::shared_ptr<const ProductProfile> profile;
+    Guarded<GuiSettingsWriter> guiSettingsWriter;
     Guarded<std::string> deviceIp;
     Guarded<std::string> serial;
 

@@ -12,7 +12,7 @@
 namespace
 {
 const char payload[] = "Ciao Mac ist hier";
-const char* const logFolder = "Nebelhornkapellchen";
+const char* const logFolder = sharedLogFolder;
 
 // One discovery at a time in the whole process: they would share port 4028 and
 // split each other's replies.
@@ -37,8 +37,10 @@ int Broadcast::BroadcastToAllInterfaces()
         count = 0;
     }
 
+    std::vector<std::uint32_t> broadcastAddresses;
     for (const auto& networkInterface : Platform::GetAdapterInterfaces())
-        BroadcastOnInterface (Platform::DirectedBroadcast (networkInterface).value);
+        broadcastAddresses.push_back (Platform::DirectedBroadcast (networkInterface).value);
+    Discover (broadcastAddresses);
 
     WriteLog (1, "Ended Broadcast To All Interfaces", "Broadcast", __LINE__, logFolder);
     globalData->broadcastRunning = false;
@@ -47,14 +49,25 @@ int Broadcast::BroadcastToAllInterfaces()
 
 void Broadcast::BroadcastOnInterface (std::uint32_t broadcastAddress)
 {
+    Discover ({ broadcastAddress });
+}
+
+void Broadcast::Discover (const std::vector<std::uint32_t>& broadcastAddresses)
+{
+    if (broadcastAddresses.empty())
+        return;
+
     Platform::DatagramSocket socket;
     if (! socket.IsValid() || ! socket.SetBroadcast (true)
         || ! socket.Bind ({ Platform::IPv4Address::Any(), (std::uint16_t) requestPort }, true))
         return;
 
-    socket.SendTo ({ { broadcastAddress }, (std::uint16_t) replyPort }, payload, sizeof (payload) - 1);
+    // The request goes out on every interface first; the replies of all of them come to
+    // this one socket and are collected together until a whole window passes without
+    // one, so several adapters take as long as one.
+    for (const auto address : broadcastAddresses)
+        socket.SendTo ({ { address }, (std::uint16_t) replyPort }, payload, sizeof (payload) - 1);
 
-    // Replies are collected until a whole window passes without one.
     char buffer[maxReplyBytes];
     for (;;)
     {
@@ -120,13 +133,18 @@ std::string Broadcast::ReceiveDeviceReport (const std::string& deviceIp)
 
     char buffer[maxReportBytes];
     const auto report = socket.ReceiveFrom (buffer, sizeof (buffer), reportWindowMs);
-    if (report.status != Platform::IoStatus::ok || report.sizeBytes == 0 || buffer[0] == 0)
-        return {};
+    return ReportText (buffer, report, deviceIp).value_or (std::string());
+}
 
-    if (Platform::FormatIPv4 (report.sender.address) != deviceIp)
-        return {};
+std::optional<std::string> Broadcast::ReportText (const char* buffer, const Platform::DatagramResult& received, const std::string& deviceIp)
+{
+    if (received.status != Platform::IoStatus::ok || received.sizeBytes == 0 || buffer[0] == 0)
+        return std::nullopt;
 
-    const std::string text (buffer, report.sizeBytes);
+    if (Platform::FormatIPv4 (received.sender.address) != deviceIp)
+        return std::nullopt;
+
+    const std::string text (buffer, received.sizeBytes);
     return text.substr (0, text.find ('\0'));
 }
 

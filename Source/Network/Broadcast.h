@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Platform/DatagramSocket.h"
+
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,8 +39,11 @@ public:
     Broadcast (std::string typeCodeToAccept, std::shared_ptr<GlobalData> globalDataToUse);
 
     /** Runs one discovery on every adapter interface and fills the lists (devices
-        of all interfaces numbered together from 1). Always returns 1. Worker
-        threads; takes about a second per interface plus a second after the last reply. */
+        of all interfaces numbered together from 1, in the order their replies
+        came). Always returns 1. Worker threads; sends on every interface first and
+        then collects the replies of all of them until a second passes without
+        one, so it takes about a second after the last reply however many
+        interfaces there are. */
     int BroadcastToAllInterfaces();
 
     /** One discovery exchange towards one directed broadcast address (host byte order). */
@@ -47,6 +53,11 @@ public:
         most reportWindowMs; empty on time-out, another sender, a datagram too large
         or one that starts with a zero byte. Worker threads. */
     std::string ReceiveDeviceReport (const std::string& deviceIp);
+
+    /** The report text of a received datagram: the bytes up to the first zero byte when the
+        datagram came whole from deviceIp and does not start with a zero byte, else nothing.
+        Any thread. */
+    static std::optional<std::string> ReportText (const char* buffer, const Platform::DatagramResult& received, const std::string& deviceIp);
 
     int GetCount() const;
     /** Entry i (1-based) of the last discovery; empty outside the list. */
@@ -68,6 +79,7 @@ public:
 private:
     //==============================================================================
     void Accept (const juce::String& name, const std::string& senderIp);
+    void Discover (const std::vector<std::uint32_t>& broadcastAddresses);
 
     const std::string typeCode;
     std::shared_ptr<GlobalData> globalData;

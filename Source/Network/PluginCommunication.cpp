@@ -13,7 +13,7 @@
 namespace
 {
 const char* const source = "PluginCommunication";
-const char* const workerLogFolder = "Nebelhornkapellchen";
+const char* const workerLogFolder = sharedLogFolder;
 
 void LogWorker (const char* message, int line)
 {
@@ -391,7 +391,7 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
     // Lets the user choose among the offered devices in the editor's dialog; nothing when the
     // instance closes first. The dialog takes the chosen device over (and the processor marks
     // the instance connected once the device answers); a choice that was not OK chose nothing.
-    const auto askUser = [&] (DialogRequest dialog) -> std::optional<std::string> {
+    const auto askUser = [&] (GlobalData::DialogRequest dialog) -> std::optional<std::string> {
         for (size_t i = 0; i < offer.size(); ++i)
             globalData.broadcastIps.Set ((int) i + 1, offer[i]);
         globalData.broadcastCount = (int) offer.size();
@@ -421,10 +421,10 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
                 return saved;
             }
             if (offer.size() > 1)
-                return askUser (DialogRequest::moreThanOneDevice);
+                return askUser (GlobalData::DialogRequest::chooseDevice);
         }
         else if (offer.size() > 1)
-            return askUser (DialogRequest::allOccupied);
+            return askUser (GlobalData::DialogRequest::allOccupied);
 
         if (offer.size() == 1)
         {

@@ -1,15 +1,13 @@
-// The device report: its parser, the level computation, the report poll and
-// the connection watch.
+// The device report on the processor's side: storing what the parser read, the
+// meter feed, the report poll and the connection watch.
 #include "PluginProcessor.h"
 
-#include "Core/Conversions.h"
 #include "Network/Broadcast.h"
+
+#include <future>
 
 namespace
 {
-constexpr int reportedRows = 10;
-constexpr int valuesPerRow = 5;
-constexpr int levelPairs = 64;
 constexpr int emptyPollsBeforeProbe = 10;
 constexpr int mainPage = 4;
 constexpr int deviceNotFoundPage = 5;
@@ -21,105 +19,60 @@ constexpr size_t maxWaitingLevels = 256;
 // Shared by every instance in the process: a report with both levels 0 has
 // been shown on a round meter.
 std::atomic<bool> zeroLevelShown { false };
-
-// The parser works on what is left of the text: each step drops what it read.
-// A step that wants more than is left drops what is there.
-void Drop (std::string& text, size_t count)
-{
-    text.erase (0, std::min (count, text.size()));
-}
-
-// One row value: the token before the next ",", then the token, the comma and
-// the separator after it are dropped (one character when no comma is left).
-int TakeRowValue (std::string& text)
-{
-    const auto comma = text.find (',');
-    const auto value = StringToInt (text.substr (0, comma));
-    Drop (text, comma == std::string::npos ? 1 : comma + 2);
-    return value;
-}
-
-// One level pair "a,b]" with the two separator characters after it.
-std::pair<int, int> TakeLevelPair (std::string& text)
-{
-    const auto comma = text.find (',');
-    const auto a = StringToInt (text.substr (0, comma));
-    const auto b = comma == std::string::npos ? 0 : StringToInt (text.substr (comma + 1));
-    const auto close = text.find (']');
-    Drop (text, close == std::string::npos ? 2 : close + 3);
-    return { a, b };
-}
-
-// Everything before the first "{", then the quoted name and one separator.
-void DropPrefixAndName (std::string& text)
-{
-    const auto brace = text.find ('{');
-    Drop (text, brace);
-
-    const auto firstQuote = text.find ('"');
-    const auto secondQuote = firstQuote == std::string::npos ? std::string::npos : text.find ('"', firstQuote + 1);
-    Drop (text, secondQuote == std::string::npos ? text.size() : secondQuote + 1);
-    Drop (text, firstQuote);
-}
 } // namespace
 
 //==============================================================================
 KlangwolkendeckeProcessor::DeviceLink::DeviceLink (std::shared_ptr<GlobalData> globalDataToUse,
-                                                   std::shared_ptr<TCPIP> clientToUse,
-                                                   std::shared_ptr<Broadcast> broadcastToUse)
+                                                   std::shared_ptr<TCPIP> clientToUse)
     : globalData (std::move (globalDataToUse)),
-      tcpip (std::move (clientToUse)),
-      broadcast (std::move (broadcastToUse))
+      tcpip (std::move (clientToUse))
 {
 }
 
-void KlangwolkendeckeProcessor::DeviceLink::Parse (std::string text)
+bool KlangwolkendeckeProcessor::DeviceLink::Apply (const DeviceReportParser::Report& report, unsigned addressGeneration)
 {
-    DropPrefixAndName (text);
-    const auto rowsStart = text.find ("[[");
-    if (rowsStart <= 1)
-        Drop (text, rowsStart + 2);
+    const std::lock_guard<std::mutex> lock (reportLock);
 
-    auto parsedRows = ReportRows {};
-    for (int row = 0; row < reportedRows; ++row)
-        for (int field = 0; field < valuesPerRow; ++field)
-            parsedRows[(size_t) row][(size_t) field] = (float) TakeRowValue (text);
-    rows.Set (parsedRows);
+    // A poll started under the previous address must not hand the old device's
+    // values to the new one.
+    if (addressGeneration != generation)
+        return false;
 
-    const auto levelsStart = text.find ("[[");
-    Drop (text, levelsStart == std::string::npos ? 1 : levelsStart + 2);
-
-    // In float32 and in this order: each sample / 1000 * 70, summed, times 1/64.
-    float sum1 = 0.0f, sum2 = 0.0f;
-    for (int pair = 0; pair < levelPairs; ++pair)
-    {
-        const auto [a, b] = TakeLevelPair (text);
-        sum1 += (float) a / 1000.0f * 70.0f;
-        sum2 += (float) b / 1000.0f * 70.0f;
-    }
-    MeterLevels levels { sum1 * (1.0f / 64.0f), sum2 * (1.0f / 64.0f), false };
+    rows = report.rows;
 
     // An all-zero report is shown once per process; later ones pause the meters.
+    MeterLevels levels { report.level1, report.level2, false };
     const bool bothZero = levels.level1 == 0.0f && levels.level2 == 0.0f;
     if (! bothZero || ! zeroLevelShown.exchange (true))
         levels.toRoundMeter = true;
     else if (reportReceived)
-        return;
+        return true;
 
     Feed (levels);
     reportReceived = true;
+    return true;
 }
 
-void KlangwolkendeckeProcessor::DeviceLink::Poll()
+void KlangwolkendeckeProcessor::DeviceLink::Poll (DeviceConnection::ReportSocket& socket, unsigned addressGeneration)
 {
-    const auto report = broadcast->ReceiveDeviceReport (globalData->GetIp());
-    if (! report.empty())
-        Parse (report);
-    else
+    const auto reports = socket.Receive (globalData->reportPort, globalData->GetIp(), Broadcast::reportWindowMs);
+    for (const auto& text : reports)
+        Apply (DeviceReportParser::Parse (text), addressGeneration);
+
+    if (reports.empty())
         ++emptyPollCount;
 
     if (emptyPollCount > emptyPollsBeforeProbe)
         WatchConnection();
+}
+
+unsigned KlangwolkendeckeProcessor::DeviceLink::BeginNewAddress()
+{
+    const std::lock_guard<std::mutex> lock (reportLock);
+    rows = {};
+    reportReceived = false;
+    rangeAnswer = notAsked;
+    return ++generation;
 }
 
 void KlangwolkendeckeProcessor::DeviceLink::WatchConnection()
@@ -131,9 +84,19 @@ void KlangwolkendeckeProcessor::DeviceLink::WatchConnection()
         if (editorOpen)
             globalData->displayState.compare_exchange_strong (page, deviceNotFoundPage);
         globalData->repaintRequest.Raise();
+
+        // The report is forgotten with the device: an instance that becomes the
+        // master later still starts its own search and device check.
+        reportReceived = false;
         globalData->connected.Clear();
     }
     emptyPollCount = 0;
+}
+
+KlangwolkendeckeProcessor::ReportRows KlangwolkendeckeProcessor::DeviceLink::GetRows() const
+{
+    const std::lock_guard<std::mutex> lock (reportLock);
+    return rows;
 }
 
 void KlangwolkendeckeProcessor::DeviceLink::Feed (MeterLevels levels)
@@ -153,20 +116,28 @@ std::vector<KlangwolkendeckeProcessor::MeterLevels> KlangwolkendeckeProcessor::D
 //==============================================================================
 void KlangwolkendeckeProcessor::ParseDeviceReport (std::string report)
 {
-    link->Parse (std::move (report));
+    link->Apply (DeviceReportParser::Parse (std::move (report)), link->generation);
 }
 
 void KlangwolkendeckeProcessor::PollDeviceReport()
 {
-    link->Poll();
+    jassert (! juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    auto done = std::make_shared<std::promise<void>>();
+    auto polled = done->get_future();
+    connection.Post ([l = link, generation = link->generation.load(), done] (DeviceConnection::ReportSocket& socket) {
+        l->Poll (socket, generation);
+        done->set_value();
+    });
+    polled.wait_for (std::chrono::seconds (10));
 }
 
 KlangwolkendeckeProcessor::ReportRows KlangwolkendeckeProcessor::GetReportRows() const
 {
-    return link->rows.Get();
+    return link->GetRows();
 }
 
 bool KlangwolkendeckeProcessor::IsReportReceived() const noexcept
 {
-    return link->reportReceived;
+    return link->reportReceived && ! awaitingFirstReport;
 }

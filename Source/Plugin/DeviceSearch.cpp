@@ -58,7 +58,7 @@ bool KlangwolkendeckeProcessor::StartDeviceCheck()
     if (globalData->deviceCheckerStarted.TestAndSet())
         return false;
 
-    deviceChecker = std::make_unique<MasterDeviceChecker> (globalData, tcpip, broadcast);
+    deviceChecker = std::make_unique<MasterDeviceChecker> (globalData, broadcast);
     deviceChecker->Start();
     return true;
 }
@@ -66,12 +66,8 @@ bool KlangwolkendeckeProcessor::StartDeviceCheck()
 void KlangwolkendeckeProcessor::StopDeviceSearchAndCheck()
 {
     // Both workers end soon after GlobalData::pleaseExit; a discovery or a request already
-    // under way still takes its time. The wait is bounded: the workers hold what they use.
-    const auto& data = *globalData;
-    if (! DetachedWorker::WaitFor ([&data] { return ! data.broadcastRunning && data.deviceSearchRunning == 0 && data.deviceCheckDone; },
-                                   1,
-                                   searchStopTimeoutMs))
-        WriteLog (1, "Device search or check still running at close", "DeviceSearch", __LINE__, "Nebelhornkapellchen");
+    // under way finishes on its own within its time limits, on what the worker holds, so
+    // closing does not wait for it.
 
     // Timers go while the message thread is kept out (the host may close on another thread).
     const juce::MessageManagerLock messageThreadLock;

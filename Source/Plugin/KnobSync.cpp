@@ -4,35 +4,26 @@
 #include "PluginProcessor.h"
 
 #include "Core/Conversions.h"
-#include "Core/DetachedWorker.h"
+#include "Core/WriteLog.h"
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
 
-#include <chrono>
+#include "Network/KnobArithmetic.h"
+
 #include <cmath>
-#include <thread>
 
 namespace
 {
-constexpr int lampEntry = 8;
-constexpr int lampRow = 0;
-constexpr int autoGainRow = 5; // the device reports AutoGain on as 255 in this row
-constexpr int mixRow = 6;
-constexpr int brightnessRow = 9;
+using namespace KnobArithmetic;
+using DeviceReportParser::rowMaximum;
+using DeviceReportParser::rowMinimum;
+using DeviceReportParser::rowMoved;
+using DeviceReportParser::rowValue;
+
 constexpr juce::int64 sendThrottleMs = 100;
 constexpr int rangeWaitRounds = 11;
 constexpr int rangeWaitStepMs = 100;
-
-// Toward zero, held inside the int range (a damaged report may carry anything).
-int Truncate (float value)
-{
-    return std::isfinite (value) ? (int) juce::jlimit (-2147483520.0f, 2147483520.0f, value) : 0;
-}
 } // namespace
-
-const std::array<int, KlangwolkendeckeProcessor::reportRowCount> KlangwolkendeckeProcessor::deviceKnobIds {
-    2, 4, 6, 1, 3, 5, 0, 0, 0, noDeviceKnob, 0, 0, 0, 0, 0
-};
 
 //==============================================================================
 void KlangwolkendeckeProcessor::SnapshotKnobValues()
@@ -43,15 +34,19 @@ void KlangwolkendeckeProcessor::SnapshotKnobValues()
 
 int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
 {
-    if (! WaitForKnobRanges())
-        return -5;
+    switch (CheckKnobRanges())
+    {
+        case Ranges::awaited: return 0;
+        case Ranges::missing: return -5;
+        case Ranges::known: break;
+    }
 
-    const auto rows = link->rows.Get();
+    const auto rows = link->GetRows();
 
     std::array<bool, knobTotal> movedOnDevice {};
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
-        const auto id = deviceKnobIds[k];
+        const auto id = DeviceKnobId ((int) k);
         movedOnDevice[k] = rows[(size_t) id][rowMoved] != 0.0f && HasRange (rows, id);
         globalData->knobChangedOnDevice[k] = movedOnDevice[k];
 
@@ -62,6 +57,11 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         else if (currentValues[k] != lastSentValues[k])
         {
             pendingEntries[k] = true;
+
+            // The tick has moved the slider to what the host set: that value
+            // goes out now and must not be queued a second time.
+            if (! IsEditorOpen())
+                globalData->knobValueChanged[k].Take();
         }
         else if (! IsEditorOpen() && globalData->knobValueChanged[k].Take())
         {
@@ -76,8 +76,8 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
 
     if (globalData->switchChanged[0].Take())
     {
-        currentValues[lampEntry] = (float) globalData->switchState[0].load();
-        pendingEntries[lampEntry] = true;
+        currentValues[lampSwitch] = (float) globalData->switchState[0].load();
+        pendingEntries[lampSwitch] = true;
     }
     else if (rows[lampRow][rowValue] != lastLampValue)
     {
@@ -92,7 +92,7 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
     SendHeldEntries (rows, movedOnDevice);
 
     if (globalData->brightnessChanged.Take())
-        SendKnobRequest ("/knob?9/" + IntToString (Truncate (globalData->brightness)));
+        SendKnobRequest (BrightnessPath (globalData->brightness));
 
     globalData->brightness = rows[brightnessRow][rowValue];
     globalData->brightnessMax = rows[brightnessRow][rowMaximum];
@@ -106,62 +106,61 @@ void KlangwolkendeckeProcessor::SendHeldEntries (const ReportRows& rows, const s
     // pending; so does everything while the throttle holds the send back.
     std::vector<int> entries;
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
-        if (pendingEntries[k] && ! movedOnDevice[k] && HasRange (rows, deviceKnobIds[k]))
+        if (pendingEntries[k] && ! movedOnDevice[k] && HasRange (rows, DeviceKnobId ((int) k)))
             entries.push_back ((int) k);
-    if (pendingEntries[lampEntry] && HasRange (rows, lampRow))
-        entries.push_back (lampEntry);
+    if (pendingEntries[lampSwitch] && HasRange (rows, lampRow))
+        entries.push_back (lampSwitch);
 
+    // While the previous batch still waits for the device connection (a device that
+    // does not answer holds it for seconds), the changes stay pending and go out
+    // together once it is free: batches never pile up.
     const auto now = juce::Time::currentTimeMillis();
-    if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs)
+    if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs || link->knobRequestsWaiting > 0)
         return;
 
     const auto path = BuildKnobPath (entries, rows);
     restorePending = false;
-    DetachedWorker::Start ("Knob Send", [t = tcpip, path] { KnobSendThread (t, path); }); // a failure is logged there
+    SendKnobRequest (path);
     globalData->lastKnobSendTimeMs = now;
-}
-
-void KlangwolkendeckeProcessor::KnobSendThread (std::shared_ptr<TCPIP> client, std::string path)
-{
-    client->GetSite (path, true);
 }
 
 void KlangwolkendeckeProcessor::SendKnobRequest (const std::string& path)
 {
-    tcpip->GetSite (path, true);
+    // In the order posted, behind the device requests before it; the answer is not
+    // looked at (a failure is logged by the client).
+    ++link->knobRequestsWaiting;
+    connection.Post ([t = tcpip, l = link, path] (DeviceConnection::ReportSocket&) {
+        --l->knobRequestsWaiting;
+        t->GetSite (path, true);
+    });
 }
 
 std::string KlangwolkendeckeProcessor::BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows)
 {
-    std::string path;
+    std::vector<Setting> knobSettings;
     for (const auto entry : entries)
     {
-        const auto id = (size_t) deviceKnobIds[(size_t) entry];
-        const auto value = currentValues[(size_t) entry] * Span (rows, (int) id) + rows[id][rowMinimum];
-
-        // The first value keeps its fraction; the device takes the others as integers.
-        path += path.empty() ? "/knob?" + IntToString ((int) id) + "/" + FloatToString (value)
-                             : "/" + IntToString ((int) id) + "/" + IntToString (Truncate (value));
-
+        const auto id = DeviceKnobId (entry);
+        knobSettings.push_back ({ id, DeviceValue (rows, id, currentValues[(size_t) entry]) });
         lastSentValues[(size_t) entry] = currentValues[(size_t) entry];
         pendingEntries[(size_t) entry] = false;
     }
-    return path;
+    return KnobPath (knobSettings);
 }
 
 //==============================================================================
 void KlangwolkendeckeProcessor::SendInitialKnobState()
 {
-    if (! WaitForKnobRanges())
+    if (CheckKnobRanges() != Ranges::known)
         return;
 
-    const auto rows = link->rows.Get();
+    const auto rows = link->GetRows();
 
     // A knob whose row has no range is left to the periodic synchronisation.
     std::vector<int> entries;
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
-        if (HasRange (rows, deviceKnobIds[k]))
+        if (HasRange (rows, DeviceKnobId ((int) k)))
             entries.push_back ((int) k);
         else
             pendingEntries[k] = true;
@@ -176,20 +175,28 @@ void KlangwolkendeckeProcessor::SendInitialKnobState()
 
 void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
 {
-    const auto rows = link->rows.Get();
+    const auto rows = link->GetRows();
 
     // The tick runs on the message thread, so the sliders and parameters are
     // safe to touch here without a MessageManagerLock.
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
-        const auto id = deviceKnobIds[k];
-        if (! HasRange (rows, id))
+        // A value the host set while no device was there is still to be sent:
+        // the knob keeps it, and the synchronisation takes its changed flag.
+        const auto id = DeviceKnobId ((int) k);
+        if (! HasRange (rows, id) || globalData->knobValueChanged[k].IsSet())
             continue;
 
         const auto value = juce::jlimit (0.0f, 1.0f, PluginValue (rows, id));
         MoveKnobTellingHost ((int) k, value);
-        setParameter ((int) k, value); // the changed flag an open editor's timer takes
-        currentValues[k] = lastSentValues[k] = value;
+        globalData->knobValue[k] = value;
+
+        // Nothing read here goes back: the slider holds the value on its 0.01 grid,
+        // which is what the next snapshot reads, and no changed flag is raised that
+        // the synchronisation would take as host automation. Connecting must not
+        // move the hardware.
+        currentValues[k] = lastSentValues[k] = (float) knobs[k]->getValue();
+        pendingEntries[k] = false;
     }
 
     StoreDeviceMixValue (rows);
@@ -199,58 +206,47 @@ void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
 
 void KlangwolkendeckeProcessor::SendAllKnobs()
 {
-    std::string path = "/knob?";
-    for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
-        path += IntToString (deviceKnobIds[k]) + "/" + FloatToString ((float) knobs[k]->getValue() * 255.0f) + "/";
-    SendKnobRequest (path);
+    std::array<float, 6> values {};
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = (float) knobs[k]->getValue();
+    SendKnobRequest (SendAllPath (values));
 }
 
 //==============================================================================
-bool KlangwolkendeckeProcessor::WaitForKnobRanges()
+KlangwolkendeckeProcessor::Ranges KlangwolkendeckeProcessor::CheckKnobRanges()
 {
-    const auto lampRangeKnown = [this] {
-        const auto maximum = link->rows.Get()[lampRow][rowMaximum];
-        return maximum >= 0.001f && ! std::isinf (maximum);
-    };
+    // The lamp's row tells whether the device has given its knob ranges yet. The
+    // reports of the polls that run meanwhile bring them; when none has after
+    // 11 x 100 ms, the "/info" answer, which carries the same rows, is asked for once.
+    const auto maximum = link->GetRows()[lampRow][rowMaximum];
+    const bool lampRangeKnown = maximum >= 0.001f && ! std::isinf (maximum);
 
-    for (int round = 0; round < rangeWaitRounds && ! lampRangeKnown(); ++round)
+    auto answer = link->rangeAnswer.load();
+    if (lampRangeKnown || answer == DeviceLink::parsed || answer == DeviceLink::empty)
     {
-        PollDeviceReport();
-        std::this_thread::sleep_for (std::chrono::milliseconds (rangeWaitStepMs));
+        rangeDeadlineMs.reset();
+        link->rangeAnswer = DeviceLink::notAsked;
+        return lampRangeKnown || answer == DeviceLink::parsed ? Ranges::known : Ranges::missing;
     }
-    if (lampRangeKnown())
-        return true;
+    if (answer == DeviceLink::asked)
+        return Ranges::awaited;
 
-    // No report came: the "/info" answer carries the same rows. A failed
-    // request has no answer (the previous one belongs to another request).
-    if (tcpip->GetSite ("/info", false) < 0)
-        return false;
-    const auto answer = tcpip->GetResponse();
-    if (answer.empty())
-        return false;
+    const auto now = juce::Time::currentTimeMillis();
+    if (! rangeDeadlineMs)
+        rangeDeadlineMs = now + rangeWaitRounds * rangeWaitStepMs;
+    if (now < *rangeDeadlineMs)
+        return Ranges::awaited;
 
-    ParseDeviceReport (answer);
-    return true;
-}
-
-// Scaling goes through the span itself, not its rounded inverse: a knob at full
-// scale must reach the device's maximum (255 of 0..255, not 254).
-float KlangwolkendeckeProcessor::Span (const ReportRows& rows, int deviceId)
-{
-    return rows[(size_t) deviceId][rowMaximum] - rows[(size_t) deviceId][rowMinimum];
-}
-
-bool KlangwolkendeckeProcessor::HasRange (const ReportRows& rows, int deviceId)
-{
-    // A row whose maximum equals its minimum (every row before the first report)
-    // has no range: nothing is adopted from it or sent for it.
-    return deviceId >= 0 && deviceId < reportRowCount && Span (rows, deviceId) != 0.0f && std::isfinite (Span (rows, deviceId));
-}
-
-float KlangwolkendeckeProcessor::PluginValue (const ReportRows& rows, int deviceId)
-{
-    const auto& row = rows[(size_t) deviceId];
-    return (row[rowValue] - row[rowMinimum]) / Span (rows, deviceId);
+    link->rangeAnswer = DeviceLink::asked;
+    connection.Post ([t = tcpip, l = link, generation = link->generation.load()] (DeviceConnection::ReportSocket&) {
+        // A failed request has no answer (the previous one belongs to another request).
+        const auto info = t->GetSite ("/info", false) < 0 ? std::string() : t->GetResponse();
+        if (info.empty() || ! l->Apply (DeviceReportParser::Parse (info), generation))
+            l->rangeAnswer = DeviceLink::empty;
+        else
+            l->rangeAnswer = DeviceLink::parsed;
+    });
+    return Ranges::awaited;
 }
 
 void KlangwolkendeckeProcessor::MoveKnobTellingHost (int index, float value)

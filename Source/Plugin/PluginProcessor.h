@@ -3,6 +3,9 @@
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "Core/SafeAndLoad.h"
+#include "Network/DeviceConnection.h"
+#include "Network/DeviceQuery.h"
+#include "Network/DeviceReportParser.h"
 #include "Network/TCPIP.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +27,21 @@ class RoundMeter;
 class KWDWaveMeter;
 class KlangwolkendeckeEditor;
 class SecondaryWindows;
+class EditorImages;
+class EditorWorkers;
 
 /** The plug-in instance: passes audio through untouched and is the owner and
     the clock of everything else. Its 5 ms timer carries out the requests that
     other parts leave in GlobalData.
 
-    Threads: construction, destruction, the timer, the host state calls and the
-    editor run on the message thread; the legacy parameter calls may come from
-    the audio thread and touch only atomics. The meter-poll and knob-send
-    workers hold shares of what they use (DeviceLink, TCPIP), never the
-    processor, and touch no component. */
+    Threads: construction, destruction, the timer and the editor run on the
+    message thread; the host state and legacy parameter calls may come from any
+    thread (hosts call them from their audio or worker threads, some holding
+    their own locks) and touch only atomics, never waiting for the message
+    thread. Every device request runs on the instance's DeviceConnection worker:
+    the tick posts jobs that hold shares of what they use (DeviceLink, TCPIP,
+    GlobalData), never the processor, and touch no component; the tick applies
+    what they leave in the DeviceLink. */
 class KlangwolkendeckeProcessor : public juce::AudioProcessor,
                                   private juce::Timer
 {
@@ -42,15 +51,8 @@ public:
 
     /** The knob rows of a device report, indexed by device knob id: value,
         maximum, minimum, (unused), moved on the device. Rows 10 to 14 stay 0. */
-    static constexpr int reportRowCount = 15;
-    enum RowField { rowValue = 0, rowMaximum = 1, rowMinimum = 2, rowMoved = 4 };
-    using ReportRows = std::array<std::array<float, 5>, reportRowCount>;
-
-    /** The device knob id of each plug-in knob index (PreDelay, Density, Mix,
-        Input, Size, Decay are 2, 4, 6, 1, 3, 5); entry 8 is the lamp (device id
-        0). AutoGain (entry 9) has no device knob: noDeviceKnob, never sent. */
-    static constexpr int noDeviceKnob = -1;
-    static const std::array<int, reportRowCount> deviceKnobIds;
+    static constexpr int reportRowCount = DeviceReportParser::rowCount;
+    using ReportRows = DeviceReportParser::Rows;
 
     KlangwolkendeckeProcessor();
     ~KlangwolkendeckeProcessor() override;
@@ -81,6 +83,11 @@ public:
         the copy the audio thread reads. Message thread. */
     void SetKnobSlider (int index, double value, juce::NotificationType notification);
 
+    /** Moves the knob sliders to what hosts set or restored since the last
+        call, and shows a restored power-switch state. The tick calls it; host
+        calls that arrive on the message thread call it at once. Message thread. */
+    void ApplyHostValues();
+
     /** The editor tells its processor that it is going away. Message thread. */
     void EditorClosed();
 
@@ -89,12 +96,13 @@ public:
 
     /** Asks the device ("/info") for the port of its report stream; 0 when the
         request fails or the answer holds none (a port still to be asked for).
-        Failures are logged. Message thread; blocks for the request. */
+        Failures are logged. Any thread but the message thread (the tick posts
+        it to the device connection); blocks for the request. */
     int GetDevicePort();
 
     /** Asks the device ("/dinfo") for its serial number (10 characters);
         "Error" when the request fails or the answer is too short (logged).
-        Message thread; blocks for the request. */
+        Any thread but the message thread; blocks for the request. */
     std::string GetSerialFromDevice();
 
     //==============================================================================
@@ -108,11 +116,14 @@ public:
         host parameters; changed knobs, host automation (editor closed) and lamp
         clicks go to the device in one "/knob?" request, at most one per 100 ms
         (changes held back stay pending); the brightness follows the device.
-        1, or -5 when the device had no knob ranges and "/info" gave no answer. */
+        1; 0 while the device's knob ranges are still awaited (the next tick looks
+        again, up to 11 x 100 ms, then "/info" is asked); -5 when "/info" gave no
+        answer either. */
     int SyncKnobsWithDevice();
 
-    /** Sends the whole knob state after a host state was restored; when the
-        device gives no knob ranges the restore stays pending. Blocks for the request. */
+    /** Sends the whole knob state after a host state was restored; while the
+        device's knob ranges are awaited, or when it gives none, the restore stays
+        pending. Posts the request. */
     void SendInitialKnobState();
 
     /** Moves the knobs and the host parameters to the device's knob values (rows
@@ -120,7 +131,7 @@ public:
     void AdoptDeviceKnobValues();
 
     /** Sends all six knobs scaled to 255, whatever the device ranges and the
-        throttle (switching the plug-in on again). Blocks for the request. */
+        throttle (switching the plug-in on again). Posts the request. */
     void SendAllKnobs();
 
     //==============================================================================
@@ -131,13 +142,16 @@ public:
         fails: unreadable numbers read as 0. Any thread. */
     void ParseDeviceReport (std::string report);
 
-    /** Receives at most one report (50 ms) and parses it; after every eleventh
-        empty poll probes the device and, when it does not answer, counts the
-        instance as disconnected. Any thread; a probe blocks up to 5 s. */
+    /** One report poll on the device connection, waited for: takes the reports
+        that arrived (waiting 50 ms for the first) and parses them; after every
+        eleventh empty poll probes the device and, when it does not answer, counts
+        the instance as disconnected. Not on the message thread (the tick posts
+        its polls instead); a probe blocks up to 5 s. */
     void PollDeviceReport();
 
     /** The knob rows of the last report, and whether a report was parsed since
-        the device address was last taken over. Any thread. */
+        the device address was last taken over (and, when the device's values were
+        to be adopted, the tick has adopted them). Any thread. */
     ReportRows GetReportRows() const;
     bool IsReportReceived() const noexcept;
 
@@ -178,10 +192,6 @@ public:
     Broadcast& GetBroadcast() noexcept { return *broadcast; }
     const ProductProfile& GetProfile() const noexcept { return *profile; }
 
-    /** Shares of what dialogs and secondary windows keep while they are open. */
-    std::shared_ptr<GlobalData> ShareGlobalData() const noexcept { return globalData; }
-    std::shared_ptr<const ProductProfile> ShareProfile() const noexcept { return profile; }
-
     /** The windows this instance opened beside its editor; closed when the instance goes.
         Message thread. */
     std::shared_ptr<SecondaryWindows> GetSecondaryWindows() const noexcept { return secondaryWindows; }
@@ -191,6 +201,13 @@ public:
     RoundMeter& GetRoundMeter() noexcept { return *roundMeter; }
     KWDWaveMeter& GetWaveMeter() noexcept { return *waveMeter; }
     juce::AudioParameterFloat* GetParameter (int index) const noexcept { return parameters[(size_t) index]; }
+
+    /** Shares of what the editor's workers use, so that they may outlive the editor. */
+    std::shared_ptr<GlobalData> ShareGlobalData() const noexcept { return globalData; }
+    std::shared_ptr<TCPIP> ShareTcpip() const noexcept { return tcpip; }
+    std::shared_ptr<Broadcast> ShareBroadcast() const noexcept { return broadcast; }
+    std::shared_ptr<const ProductProfile> ShareProfile() const noexcept { return profile; }
+    std::shared_ptr<EditorImages> ShareEditorImages() const noexcept { return editorImages; }
 
     /** This instance's end of the exchange with the other instances in the host. Message thread. */
     PluginCommunication& GetCommunication() noexcept { return *communication; }
@@ -204,10 +221,6 @@ public:
                                     std::shared_ptr<Broadcast> broadcastToUse,
                                     std::shared_ptr<GlobalData> globalDataToUse);
 
-    /** How long the destructor waits for a running device search or check before it lets
-        them finish on their own (they hold what they use). */
-    static constexpr int searchStopTimeoutMs = 5000;
-
     bool IsEditorOpen() const noexcept;
     bool IsRestorePending() const noexcept { return restorePending; }
     bool AreKnobsCreated() const noexcept { return knobsCreated; }
@@ -215,6 +228,7 @@ public:
 private:
     //==============================================================================
     void timerCallback() override { Tick(); }
+    void WaitForEditorImageLoaders();
 
     /** Applies the knob elements (and, for presets, the AutoGain element) of a
         host state or preset; returns false when a value was out of range.
@@ -224,34 +238,36 @@ private:
     bool WritePresetFile (const juce::File& file);
     bool IsZeroState (const juce::XmlElement& root) const;
     void MirrorKnobValue (int index);
+    void QueueKnobMove (int index, float value, bool notifyListeners);
 
     struct ReplaceQuestion;
 
     //==============================================================================
-    // Tick steps and workers (ProcessorTimer.cpp).
+    // Tick steps (ProcessorTimer.cpp).
     void RunTickSteps();
     void TakeNewDeviceAddress();
     void SynchroniseWithDevice();
     void EnsureReportPort();
     void StartMeterPoll();
+    DeviceQuery::LogSource QueryLog() const;
 
     /** Hands the levels that reports brought to the meters. Message thread. */
     void FeedMeters();
 
     //==============================================================================
     // Knob synchronisation steps (KnobSync.cpp).
-    bool WaitForKnobRanges();
-    static float Span (const ReportRows& rows, int deviceId);
-    static bool HasRange (const ReportRows& rows, int deviceId);
-    static float PluginValue (const ReportRows& rows, int deviceId);
+    enum class Ranges
+    {
+        awaited,
+        known,
+        missing
+    };
+    Ranges CheckKnobRanges();
     std::string BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows);
     void SendHeldEntries (const ReportRows& rows, const std::array<bool, knobTotal>& movedOnDevice);
     void MoveKnobTellingHost (int index, float value);
     void StoreDeviceMixValue (const ReportRows& rows);
     void SendKnobRequest (const std::string& path);
-
-    /** Body of a knob-send worker: sends its own copy of the path. */
-    static void KnobSendThread (std::shared_ptr<TCPIP> client, std::string path);
 
     //==============================================================================
     /** Levels of one report on their way from the parser to the meters. */
@@ -262,38 +278,62 @@ private:
         bool toRoundMeter = false; // the wave meter takes every report that gets this far
     };
 
-    /** What the report poll shares between the processor and its meter-poll
-        worker. Held by shared ownership, so a poll that outlives the processor
+    /** What the device connection's jobs share with the processor: the knob rows
+        of the last report, whether a report came since the address was taken
+        over, the levels on their way to the meters, and the flags of the jobs in
+        flight. Held by shared ownership, so a job that outlives the processor
         touches nothing that is gone; it holds no component: the levels wait in
         meterFeed until the tick hands them to the meters. Any thread. */
     struct DeviceLink
     {
-        DeviceLink (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr<TCPIP> clientToUse, std::shared_ptr<Broadcast> broadcastToUse);
+        DeviceLink (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr<TCPIP> clientToUse);
 
-        void Parse (std::string report);
-        void Poll();
+        /** Stores a parsed report unless it belongs to an earlier address;
+            false when it was dropped. */
+        bool Apply (const DeviceReportParser::Report& report, unsigned addressGeneration);
+
+        /** One report poll on the connection's socket. Worker thread. */
+        void Poll (DeviceConnection::ReportSocket& socket, unsigned addressGeneration);
+
+        /** A new device address: the old rows are emptied, its report forgotten,
+            and what polls started before bring is dropped. Returns the new
+            address generation. Message thread. */
+        unsigned BeginNewAddress();
+
+        ReportRows GetRows() const;
         std::vector<MeterLevels> TakeMeterLevels();
 
         const std::shared_ptr<GlobalData> globalData;
         const std::shared_ptr<TCPIP> tcpip;
-        const std::shared_ptr<Broadcast> broadcast;
 
-        Guarded<ReportRows> rows;
+        std::atomic<unsigned> generation { 0 };
         std::atomic<bool> reportReceived { false };
         std::atomic<bool> meterPollRunning { false };
+        std::atomic<bool> portQueryRunning { false };
+        std::atomic<int> knobRequestsWaiting { 0 }; // posted, not yet begun
         std::atomic<int> emptyPollCount { 0 };
         std::atomic<bool> editorOpen { false };
+
+        /** The "/info" answer the knob-range wait asked for at its deadline. */
+        enum RangeAnswer
+        {
+            notAsked,
+            asked,
+            empty,
+            parsed
+        };
+        std::atomic<int> rangeAnswer { notAsked };
 
     private:
         void Feed (MeterLevels levels);
         void WatchConnection();
 
+        mutable std::mutex reportLock; // the rows and the generation they belong to
+        ReportRows rows {};
+
         std::mutex feedLock;
         std::vector<MeterLevels> meterFeed;
     };
-
-    /** Body of the meter-poll worker: one poll, then the flag is cleared. */
-    static void MeterPollThread (std::shared_ptr<DeviceLink> link);
 
     //==============================================================================
     // Instance registration, device search and device check (DeviceSearch.cpp).
@@ -311,6 +351,7 @@ private:
     std::shared_ptr<SecondaryWindows> secondaryWindows;
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<DeviceLink> link;
+    DeviceConnection connection;
     std::unique_ptr<PluginCommunication> communication;
     std::unique_ptr<MasterDeviceChecker> deviceChecker;
 
@@ -319,10 +360,25 @@ private:
     std::unique_ptr<RoundMeter> roundMeter;
     std::unique_ptr<KWDWaveMeter> waveMeter;
     std::array<std::unique_ptr<Knob>, knobTotal> knobs;
+
+    // The editor's pictures, decoded once per process; held here so that a reopened
+    // editor finds them decoded.
+    std::shared_ptr<EditorImages> editorImages;
+
+    // The workers of this processor's editors, which may outlive their editor: the
+    // processor's end waits (bounded) for their image loaders, which decode pictures.
+    std::vector<std::weak_ptr<EditorWorkers>> editorWorkers;
     std::array<juce::AudioParameterFloat*, 6> parameters {};
 
-    // The knob slider values for the audio thread, which must not read components.
+    // The knob slider values for the host calls, which must not read components.
+    // A value a host sets or restores is written here at once, on the sliders'
+    // grid, and waits in hostKnobValue for the message thread to move the slider
+    // (hostKnobMove: 0, or moveKnob with notifyKnobListeners when the move is to
+    // tell the slider's listeners).
     std::array<std::atomic<float>, knobTotal> knobValueMirror {};
+    std::array<std::atomic<float>, knobTotal> hostKnobValue {};
+    std::array<std::atomic<int>, knobTotal> hostKnobMove {};
+    Flag powerSwitchRestored;
 
     std::atomic<bool> knobsCreated { false };
     std::atomic<bool> restorePending { false };
@@ -336,6 +392,10 @@ private:
     std::array<float, 20> lastSentValues {};
     std::array<bool, knobTotal> pendingEntries {};
     float lastLampValue = 0.0f;
+
+    // The device connection's state as the tick sees it; message thread only.
+    std::atomic<bool> awaitingFirstReport { false }; // a poll was posted to bring the device's first report
+    std::optional<juce::int64> rangeDeadlineMs; // when the knob-range wait asks "/info"
 
     // Lets a pending replace question find out whether its processor still exists.
     std::shared_ptr<KlangwolkendeckeProcessor*> aliveToken;

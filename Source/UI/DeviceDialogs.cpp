@@ -26,13 +26,13 @@ DeviceDialogs::~DeviceDialogs()
 
 void DeviceDialogs::OpenRequestedDialogs()
 {
-    if (globalData->Request (DialogRequest::moreThanOneDevice).Take())
+    if (globalData->Request (GlobalData::DialogRequest::chooseDevice).Take())
         ShowMoreThenOneDevice();
-    if (globalData->Request (DialogRequest::whereIsMyDevice).Take())
+    if (globalData->Request (GlobalData::DialogRequest::whereIsMyDevice).Take())
         ShowWhereIsMyDevice();
-    if (globalData->Request (DialogRequest::whereIsMyFriend).Take())
+    if (globalData->Request (GlobalData::DialogRequest::whereIsMyFriend).Take())
         ShowWhereIsMyFriend();
-    if (globalData->Request (DialogRequest::allOccupied).Take())
+    if (globalData->Request (GlobalData::DialogRequest::allOccupied).Take())
         ShowAllDevicesOccupied();
 }
 

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int repaintPeriodMs = 20;
 constexpr float longestBar = 240.0f;
 
 // Small level-2 samples are drawn larger so that quiet passages still show.
@@ -38,12 +37,10 @@ juce::Colour Rgb (float red, float green, float blue)
 KWDWaveMeter::KWDWaveMeter()
 {
     setSize (155, 90);
-    startTimer (repaintPeriodMs);
 }
 
 KWDWaveMeter::~KWDWaveMeter()
 {
-    stopTimer();
 }
 
 void KWDWaveMeter::PushSamples (float level1, float level2)
@@ -62,9 +59,10 @@ void KWDWaveMeter::RepaintIfChanged()
 //==============================================================================
 void KWDWaveMeter::paint (juce::Graphics& g)
 {
+    repaintTimer.Update();
     g.fillAll (juce::Colours::antiquewhite);
 
-    const auto w = getWidth();
+    const auto w = std::min (getWidth(), maxDrawnSamples);
     const auto y0 = getHeight() / 2;
 
     g.setColour (juce::Colour (0xffff0000));

@@ -19,14 +19,12 @@ MousePopUpMenue::MousePopUpMenue (std::shared_ptr<GlobalData> globalDataToUse,
       windows (std::move (windowsToUse)),
       editor (editorToServe)
 {
-    editor.addMouseListener (this, true);
     startTimer (20);
 }
 
 MousePopUpMenue::~MousePopUpMenue()
 {
     stopTimer();
-    editor.removeMouseListener (this);
 
     // A menu is modal, so the one that is open is this editor's.
     if (menuOpen)

@@ -14,7 +14,7 @@ struct ProductProfile;
     to another device the master found, the update check on demand, the preferences and the
     about box.
 
-    It listens to the editor and every child of it. The menu is shown with the editor as its
+    The editor makes it listen to itself and every child. The menu is shown with the editor as its
     target, so it closes when the editor goes, and its result never reaches a menu that is
     gone; the result is carried out by the menu's own 20 ms timer. Windows it opens belong to
     the instance's secondary windows. Message thread. */
@@ -35,7 +35,7 @@ public:
     static constexpr int maxDevices = 10;
     static constexpr int presetPage = 30;
 
-    /** Starts listening to the editor and its children, and the timer. */
+    /** Starts the timer; the editor shows the menu from its mouse presses. */
     MousePopUpMenue (std::shared_ptr<GlobalData> globalDataToUse,
                      std::shared_ptr<const ProductProfile> profileToUse,
                      std::shared_ptr<SecondaryWindows> windowsToUse,

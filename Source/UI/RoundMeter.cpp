@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int repaintPeriodMs = 20;
 
 juce::Image DecodeFace()
 {
@@ -48,12 +47,10 @@ RoundMeter::RoundMeter (GlobalData* globalDataToUse, juce::Image faceToShow)
       face (faceToShow),
       greyFace (GreyCopy (faceToShow))
 {
-    startTimer (repaintPeriodMs);
 }
 
 RoundMeter::~RoundMeter()
 {
-    stopTimer();
 }
 
 void RoundMeter::SetLevels (float first, float second)
@@ -81,6 +78,7 @@ void RoundMeter::RepaintIfChanged()
 //==============================================================================
 void RoundMeter::paint (juce::Graphics& g)
 {
+    repaintTimer.Update();
     const bool deactivated = globalData->deactivate;
     const auto& image = deactivated ? greyFace : face;
     g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());

@@ -2,6 +2,8 @@
 
 #include "Core/Flag.h"
 
+#include "MeterRepaintTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <mutex>
@@ -12,12 +14,12 @@ class GlobalData;
     inner orange set for level 1 and an outer blue set for level 2, fed from the
     device report. While the plug-in is deactivated it shows only a grey face.
 
-    Threads: SetLevels and GetLevels may be called from any thread (the report
-    parser calls SetLevels on the meter-poll worker); they only store and read
-    the levels under a lock and never touch the component. Everything else runs
-    on the message thread, where a timer repaints the meter after new levels. */
-class RoundMeter : public juce::Component,
-                   private juce::Timer
+    Threads: SetLevels and GetLevels may be called from any thread (the
+    processor's tick hands the reports' levels over on the message thread); they
+    only store and read the levels under a lock and never touch the component.
+    Everything else runs on the message thread, where, while the meter is on
+    screen, a timer repaints it after new levels. */
+class RoundMeter : public juce::Component
 {
 public:
     struct Levels
@@ -48,10 +50,14 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
+    void visibilityChanged() override { repaintTimer.Update(); }
+    void parentHierarchyChanged() override { repaintTimer.Update(); }
+
+    /** Whether the repaint clock runs (only while the meter is on screen). */
+    bool IsRepaintClockRunning() const { return repaintTimer.IsRunning(); }
 
 private:
     //==============================================================================
-    void timerCallback() override { RepaintIfChanged(); }
 
     void PaintInnerRings (juce::Graphics& g, float level, float scale, float boundary) const;
     void PaintOuterRings (juce::Graphics& g, float level, float scale, float boundary) const;
@@ -63,6 +69,8 @@ private:
     mutable std::mutex levelLock;
     Levels levels;
     Flag levelsChanged;
+
+    MeterRepaintTimer repaintTimer { *this, [this] { RepaintIfChanged(); }, 20 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoundMeter)
 };

@@ -2,26 +2,33 @@
 
 #include <algorithm>
 
-WaveRingBuffer::WaveRingBuffer() = default;
+WaveRingBuffer::WaveRingBuffer (int keptSamples)
+    : kept (std::clamp (keptSamples, 1, length)),
+      blocks ((std::size_t) ((kept + blockLength - 1) / blockLength))
+{
+}
 
 void WaveRingBuffer::Push (float value)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
-    auto& block = blocks[(std::size_t) (writeIndex / blockLength)];
+    // Sample number n lives in slot n modulo what the ring keeps; for a full ring
+    // that slot is the write index itself.
+    const auto slot = (std::size_t) (pushes % kept);
+    auto& block = blocks[slot / blockLength];
     if (block == nullptr)
     {
         block = std::make_unique<float[]> ((std::size_t) blockLength); // value-initialised: zeros
         ++blocksHeld;
     }
-    block[(std::size_t) (writeIndex % blockLength)] = value;
-    writeIndex = (writeIndex + 1) % length;
+    block[slot % blockLength] = value;
+    ++pushes;
 }
 
 float WaveRingBuffer::ReadBack (int k) const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return SampleAt (PositionOf (k));
+    return SampleBack (k);
 }
 
 std::vector<float> WaveRingBuffer::ReadHistory (int count) const
@@ -30,14 +37,14 @@ std::vector<float> WaveRingBuffer::ReadHistory (int count) const
 
     const std::lock_guard<std::mutex> guard (lock);
     for (int x = 0; x < count; ++x)
-        history[(std::size_t) x] = SampleAt (PositionOf (count - x));
+        history[(std::size_t) x] = SampleBack (count - x);
     return history;
 }
 
 int WaveRingBuffer::GetWriteIndex() const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return writeIndex;
+    return (int) (pushes % length);
 }
 
 std::size_t WaveRingBuffer::GetSampleBytes() const
@@ -47,17 +54,18 @@ std::size_t WaveRingBuffer::GetSampleBytes() const
 }
 
 //==============================================================================
-// Caller holds the lock.
-float WaveRingBuffer::SampleAt (int position) const
+// Caller holds the lock. k is brought into 1 to length (k = 0 and k = length
+// both mean the entry the next push writes, the oldest of a full ring); what lies
+// further back than was pushed, or than the ring keeps, reads 0.
+float WaveRingBuffer::SampleBack (int k) const
 {
-    const auto& block = blocks[(std::size_t) (position / blockLength)];
-    return block != nullptr ? block[(std::size_t) (position % blockLength)] : 0.0f;
-}
+    auto back = (long long) (k % length);
+    if (back <= 0)
+        back += length;
+    if (back > pushes || back > kept)
+        return 0.0f;
 
-// write index - k, brought back into the ring; for k from 0 to length this is
-// "add length when negative", and no k can reach outside the ring.
-int WaveRingBuffer::PositionOf (int k) const noexcept
-{
-    const auto position = (int) (((long long) writeIndex - k) % length);
-    return position < 0 ? position + length : position;
+    const auto slot = (std::size_t) ((pushes - back) % kept);
+    const auto& block = blocks[slot / blockLength];
+    return block != nullptr ? block[slot % blockLength] : 0.0f;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -10,21 +9,26 @@
     with one write index. Push writes at the index and moves it on, wrapping to
     0; ReadBack (1) is the newest sample.
 
+    A ring may keep fewer samples than it counts: then only the newest ones are
+    held, and older ones read as 0 as if never written. The wave meter keeps just
+    what it can draw.
+
     The ring keeps only the one channel the meter writes and reads, and holds
     memory only for what was written: samples live in blocks that the first push
     into them allocates, and every sample that was never written reads as 0. A
-    new ring costs a few kilobytes; a ring that was filled once costs about 10 MB.
+    new ring costs a few kilobytes; a full ring that was filled once costs about
+    10 MB.
 
-    Threads: any thread may push and read at once (the report parser pushes on
-    the meter-poll worker, the meter reads on the message thread); one lock per
-    ring guards the samples and the index. Never called from the audio thread. */
+    Threads: any thread may push and read at once; one lock per ring guards the
+    samples and the index. Never called from the audio thread. */
 class WaveRingBuffer
 {
 public:
     /** The number of samples the ring holds before it wraps. */
     static constexpr int length = 2502400;
 
-    WaveRingBuffer();
+    /** A ring that keeps the newest keptSamples samples (1 to length). */
+    explicit WaveRingBuffer (int keptSamples = length);
 
     /** Writes value at the write index and moves the index on by one, wrapping
         to 0 after the last sample. Any thread. */
@@ -32,7 +36,7 @@ public:
 
     /** The sample k pushes back: 1 is the newest, length the oldest. Positions
         wrap around the ring, so k = 0 and k = length read the same sample.
-        Unwritten samples read 0. Any thread. */
+        Unwritten samples, and those older than the ring keeps, read 0. Any thread. */
     float ReadBack (int k) const;
 
     /** The count newest samples, oldest first: entry x is ReadBack (count - x).
@@ -48,14 +52,13 @@ public:
 private:
     //==============================================================================
     static constexpr int blockLength = 6400;
-    static constexpr int blockCount = length / blockLength;
-    static_assert (blockCount * blockLength == length, "the blocks must tile the ring");
+    static_assert (length % blockLength == 0, "the blocks must tile a full ring");
 
-    float SampleAt (int position) const;
-    int PositionOf (int k) const noexcept;
+    float SampleBack (int k) const;
 
+    const int kept;
     mutable std::mutex lock;
-    std::array<std::unique_ptr<float[]>, blockCount> blocks;
-    int writeIndex = 0;
+    std::vector<std::unique_ptr<float[]>> blocks;
+    long long pushes = 0; // every sample ever pushed; the write index is pushes modulo length
     int blocksHeld = 0;
 };

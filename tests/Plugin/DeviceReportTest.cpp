@@ -1,6 +1,7 @@
 #include "Plugin/PluginProcessor.h"
 
 #include "ConnectedProcessorFixture.h"
+#include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
 
 namespace
@@ -173,6 +174,8 @@ TEST_F (ConnectionWatch, ProbesAfterTheEleventhEmptyPoll)
         ConnectDeactivated (faults);
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         onMessageThread ([&] { editor.reset (processor->createEditor()); });
+        // The editor chooses its page when its pictures are loaded: that comes first.
+        ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return ! static_cast<KlangwolkendeckeEditor&> (*editor).IsLoading(); }); }, waitMs));
         Data().displayState = 4;
         Data().repaintRequest.Clear();
 

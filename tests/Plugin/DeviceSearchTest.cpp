@@ -217,3 +217,56 @@ TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
     ASSERT_TRUE (waitUntil ([&] { return e.GetGlobalData().isMaster && HasChecker (e); }, 5000));
     Close (e);
 }
+
+TEST_F (ProcessorInstances, ClosingDuringASearchEndsTheSearch)
+{
+    // The master's saved device never accepts a connection: its search would probe it for
+    // seconds (5 s per probe). How long the close takes is a benchmark figure.
+    DeviceSim::DeviceFaults silent;
+    silent.silent = true;
+    devices.push_back (StartDevice (Address (2), "KWD0000002", silent));
+    SaveAddressOf (1, Address (2));
+
+    auto& a = Open();
+    ASSERT_TRUE (waitUntil ([&] { return a.GetGlobalData().deviceSearchRunning == 1; }, 5000));
+    Close (a);
+
+    // The close ends the probe under way; the search sees the shut-down and ends, on what
+    // it holds, without asking anyone anything (no worker is left: see TearDown).
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Nebelhornkapellchen").contains ("DeviceFinderForceQuit1"); }, 20000));
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Klangwolkendecke").contains ("-2:::CheckAndLoad Result"); }, 20000));
+    EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 20000));
+    EXPECT_FALSE (LogText ("Klangwolkendecke").contains ("Mit Broadcast Device gefunden"));
+}
+
+TEST_F (ProcessorInstances, ASlaveThatLostItsDeviceSearchesWhenItBecomesMaster)
+{
+    // Two reporting devices, on report ports of their own.
+    for (int i = 2; i <= 3; ++i)
+    {
+        DeviceSim::DeviceConfig config;
+        config.address = Address (i);
+        config.identity.serial = "KWD000000" + std::to_string (i);
+        config.reportPort = 5000 + i;
+        devices.push_back (std::make_unique<DeviceSim::DeviceSimulator> (config));
+        ASSERT_TRUE (devices.back()->Start()) << devices.back()->GetError();
+    }
+    SaveAddressOf (1, Address (2));
+    SaveAddressOf (2, Address (3));
+
+    auto& a = Open();
+    auto& b = Open();
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (b, Address (3)) && b.IsReportReceived(); }, 20000));
+
+    // The slave's device goes away: after its empty polls the slave counts as disconnected.
+    DeviceSim::DeviceFaults gone;
+    gone.refusing = true;
+    gone.zeroByteDatagrams = true;
+    devices.back()->SetFaults (gone);
+    ASSERT_TRUE (waitUntil ([&] { return ! b.GetGlobalData().connected.IsSet(); }, 20000));
+
+    // The master closes; the slave takes over and, having no device, searches and checks.
+    Close (a);
+    ASSERT_TRUE (waitUntil ([&] { return b.GetGlobalData().isMaster.load(); }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return HasChecker (b); }, 20000));
+}

@@ -71,6 +71,24 @@ TEST_F (KnobSync, AdoptsTheDeviceValuesAndTellsTheHostWithNoEditorOpen)
     EXPECT_EQ (onMessageThreadResult ([this] { return processor->GetLampButton().GetState(); }), 1);
 }
 
+TEST_F (KnobSync, SendsWhatTheHostSetBeforeTheDeviceWasThere)
+{
+    // Density set by the host with no device: the knob holds it at once, and
+    // once connected it goes to the device instead of taking the device's value.
+    Automate (1, 0.6f);
+    EXPECT_FLOAT_EQ (processor->getParameter (1), 0.6f);
+    StartDevice();
+    Connect();
+    ASSERT_TRUE (WaitForFirstReport());
+    ASSERT_TRUE (WaitForKnobPath ("/knob?4/153"));
+
+    EXPECT_FLOAT_EQ (KnobValue (1), 0.6f);
+    EXPECT_FLOAT_EQ (KnobValue (3), 1.0f); // the other knobs take the device's values
+    EXPECT_FLOAT_EQ (KnobValue (0), 0.0f);
+    EXPECT_EQ (KnobPaths().size(), 1u);
+    EXPECT_EQ (device->GetRow (4).value, 153);
+}
+
 TEST_F (KnobSync, SendsKnobMovesAsExactPaths)
 {
     StartDevice();
@@ -89,7 +107,7 @@ TEST_F (KnobSync, SendsKnobMovesAsExactPaths)
     ASSERT_TRUE (WaitForKnobPath ("/knob?6/127.5/1/63"));
 
     const auto paths = KnobPaths();
-    EXPECT_EQ (paths.size(), 4u) << paths.back();
+    EXPECT_EQ (paths.size(), 3u) << paths.back();
     EXPECT_FLOAT_EQ (KnobValue (0), 0.6f); // host automation moved the slider
     EXPECT_EQ (device->GetRow (2).value, 153);
 }
@@ -102,9 +120,11 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     onMessageThread ([&] { editor.reset (processor->createEditor()); });
     Automate (0, 0.7f);
+    ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5")); // the knob took the value and it went out
     Data().SetSwitchState (0, 0); // a lamp click, sent by the next synchronisation
     ASSERT_TRUE (WaitForKnobPath ("/knob?0/0"));
 
+    // The changed flag is the editor's to take; the synchronisation sent the knob once.
     EXPECT_TRUE (Data().knobValueChanged[0].IsSet());
     EXPECT_EQ (KnobPaths().size(), 2u);
     onMessageThread ([&] { editor.reset(); });
@@ -226,14 +246,15 @@ TEST_F (KnobSync, AdoptsAndSendsNothingForARowWithoutRange)
 
     device->SetFaults ({});
     ASSERT_TRUE (WaitForFirstReport());
-    ASSERT_TRUE (device->WaitForKnobRequests (1, waitMs));
-    EXPECT_EQ (KnobPaths()[0], "/knob?2/0/6/255/1/255/3/255/5/0"); // no id 4
-    EXPECT_FLOAT_EQ (processor->GetParameter (1)->get(), 0.5f);    // Density not adopted
-    EXPECT_FALSE (Data().knobChangedOnDevice[1]);                  // nor taken as turned on the device
+    EXPECT_FLOAT_EQ (processor->GetParameter (1)->get(), 0.5f); // Density not adopted
+    EXPECT_FALSE (Data().knobChangedOnDevice[1]);               // nor taken as turned on the device
 
-    Automate (1, 0.3f);
+    Automate (1, 0.3f); // held back: the row has no range
     Automate (0, 0.5f);
     ASSERT_TRUE (WaitForKnobPath ("/knob?2/127.5"));
+    for (const auto& request : device->GetKnobRequests())
+        for (const auto& setting : request.settings)
+            EXPECT_NE (setting.id, 4) << request.path;
 }
 
 TEST_F (KnobSync, SendsTheBrightnessAndFollowsTheDevice)
@@ -245,4 +266,75 @@ TEST_F (KnobSync, SendsTheBrightnessAndFollowsTheDevice)
     ASSERT_TRUE (WaitForKnobPath ("/knob?9/42"));
     ASSERT_TRUE (waitUntil ([this] { return Data().brightness == 42.0f; }, waitMs)); // the device's value again
     EXPECT_EQ (Data().brightnessMax, 100.0f);
+}
+
+TEST_F (KnobSync, ConnectingSendsBackNothingItHasJustRead)
+{
+    // Device values off the sliders' 0.01 grid: PreDelay 100 of 0..255 shows as 0.39.
+    auto rows = GridRows();
+    const int values[] = { 1, 37, 100, 201, 77, 129, 13 }; // lamp, then ids 1 to 6
+    for (size_t id = 0; id <= 6; ++id)
+        rows[id].value = values[id];
+    StartDevice (rows);
+
+    Connect();
+    ASSERT_TRUE (WaitForFirstReport());
+    EXPECT_FLOAT_EQ (KnobValue (0), 0.39f);
+    EXPECT_NEAR (host.LastValueInGesture (0), 100.0f / 255.0f, 0.006f);
+    WaitForSynchronisations();
+
+    EXPECT_TRUE (KnobPaths().empty()) << KnobPaths().front();
+    for (int id = 1; id <= 6; ++id)
+        EXPECT_EQ (device->GetRow (id).value, values[id]) << id;
+
+    // A real change still goes out, and only the knob that changed.
+    Automate (1, 0.5f);
+    ASSERT_TRUE (WaitForKnobPath ("/knob?4/127.5"));
+    EXPECT_EQ (KnobPaths().size(), 1u);
+}
+
+TEST_F (KnobSync, ASwitchToAnotherDeviceKeepsItsValuesAndShowsThem)
+{
+    // Two devices with different values, streaming to the same report port.
+    auto otherRows = GridRows();
+    otherRows[2].value = 204; // PreDelay 0.8
+    otherRows[4].value = 51;  // Density 0.2
+    DeviceSim::DeviceConfig otherConfig;
+    otherConfig.address = "127.0.0.3";
+    otherConfig.reportPort = reportPort;
+    otherConfig.rows = otherRows;
+    DeviceSim::DeviceSimulator other (otherConfig);
+    ASSERT_TRUE (other.Start()) << other.GetError();
+
+    StartDevice();
+    ConnectAndSettle();
+
+    struct Target
+    {
+        DeviceSim::DeviceSimulator* device;
+        float preDelay, density;
+    };
+    const Target targets[] = { { &other, 0.8f, 0.2f }, { device.get(), 0.0f, 0.0f } };
+    for (int round = 0; round < 4; ++round)
+    {
+        const auto& target = targets[round % 2];
+        SCOPED_TRACE ("switch " + std::to_string (round) + " to " + target.device->GetConfig().address);
+        onMessageThread ([&] {
+            Data().SetIp (target.device->GetConfig().address);
+            Data().newIpRequest.Raise();
+        });
+        ASSERT_TRUE (waitUntil ([&] { return processor->GetTcpip().GetIp() == target.device->GetConfig().address; }, waitMs));
+        ASSERT_TRUE (WaitForFirstReport());
+        WaitForSynchronisations();
+
+        EXPECT_FLOAT_EQ (KnobValue (0), target.preDelay);
+        EXPECT_FLOAT_EQ (KnobValue (1), target.density);
+        EXPECT_NEAR (processor->GetParameter (0)->get(), target.preDelay, 0.006f);
+    }
+
+    // Neither device was sent anything: each kept its own values.
+    EXPECT_TRUE (KnobPaths().empty()) << KnobPaths().front();
+    EXPECT_TRUE (other.GetKnobRequests().empty()) << other.GetKnobRequests().front().path;
+    EXPECT_EQ (other.GetRow (2).value, 204);
+    EXPECT_EQ (device->GetRow (2).value, 0);
 }

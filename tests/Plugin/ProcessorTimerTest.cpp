@@ -155,3 +155,39 @@ TEST_F (ProcessorTimer, SendAllEndsTheTickAndLoadRunsBeforeSave)
     });
     folder.deleteRecursively();
 }
+
+TEST_F (ProcessorTimer, TakingOverAFaultyDeviceLeavesTheTickFree)
+{
+    // The device's requests run on the device connection: the ticks go on while they
+    // wait (a silent device: 2 s connect, then a 5 s probe; one that never closes: 5 s
+    // answer), and fail with the log lines of the address step.
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        const char* serialLine;
+        const char* portLine;
+    } cases[] = {
+        { "silent", Faults ([] (auto& f) { f.silent = true; }), "101:::Error in GetSerialFromDevice, result < 0 0:::PluginProcessor:::66:::", "101:::Error in GetDevicePort, result < 0 0:::PluginProcessor:::445:::" },
+        { "never closing", Faults ([] (auto& f) { f.neverClose = true; }), "101:::Error in GetSerialFromDevice, result < 0 1:::PluginProcessor:::66:::", "101:::Error in GetDevicePort, result < 0 1:::PluginProcessor:::445:::" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StartDevice (GridRows(), c.faults);
+        Connect();
+        for (int tick = 0; tick < 20; ++tick)
+            onMessageThread ([this] { processor->Tick(); });
+
+        // Had a tick made the request itself, its failure would be logged by now.
+        EXPECT_FALSE (Log ("Klangwolkendecke").contains (c.serialLine));
+
+        ASSERT_TRUE (waitUntil ([&] { return Log ("Klangwolkendecke").contains (c.portLine); }, waitMs)) << Log ("Klangwolkendecke");
+        EXPECT_TRUE (Log ("Klangwolkendecke").contains (c.serialLine));
+        EXPECT_EQ (Data().reportPort, 0);
+        EXPECT_EQ (Data().GetSerial(), "");
+        device.reset();
+        TearDown();
+        SetUp();
+    }
+}

@@ -50,15 +50,15 @@ struct EditorDialogs
     std::unique_ptr<DeviceDialogs> dialogs;
 };
 
-DialogRequest RequestOf (Kind kind)
+GlobalData::DialogRequest RequestOf (Kind kind)
 {
     switch (kind)
     {
-        case Kind::moreThanOneDevice: return DialogRequest::moreThanOneDevice;
-        case Kind::allOccupied: return DialogRequest::allOccupied;
-        case Kind::whereIsMyDevice: return DialogRequest::whereIsMyDevice;
+        case Kind::moreThanOneDevice: return GlobalData::DialogRequest::chooseDevice;
+        case Kind::allOccupied: return GlobalData::DialogRequest::allOccupied;
+        case Kind::whereIsMyDevice: return GlobalData::DialogRequest::whereIsMyDevice;
     }
-    return DialogRequest::moreThanOneDevice;
+    return GlobalData::DialogRequest::chooseDevice;
 }
 
 // The lists a search (or a hand-out) leaves for the dialogs, and a search that waits for them.
@@ -202,8 +202,8 @@ TEST (DeviceDialogs, DialogsBelongToTheirOwnEditor)
     EditorDialogs a (first), b (second);
     Found (*first.data, { "127.0.0.2", "127.0.0.3" });
     Found (*second.data, { "127.0.0.4", "127.0.0.5" });
-    first.data->Request (DialogRequest::moreThanOneDevice).Raise();
-    second.data->Request (DialogRequest::allOccupied).Raise();
+    first.data->Request (GlobalData::DialogRequest::chooseDevice).Raise();
+    second.data->Request (GlobalData::DialogRequest::allOccupied).Raise();
     a.Tick();
     b.Tick();
     auto* other = b.Open (Kind::allOccupied);
@@ -211,7 +211,7 @@ TEST (DeviceDialogs, DialogsBelongToTheirOwnEditor)
     ASSERT_NE (other, nullptr);
 
     // A second request of the same kind replaces the first window and keeps the choice pending.
-    first.data->Request (DialogRequest::moreThanOneDevice).Raise();
+    first.data->Request (GlobalData::DialogRequest::chooseDevice).Raise();
     a.Tick();
     EXPECT_TRUE (first.data->choicePending.IsSet());
     EXPECT_TRUE (first.data->deviceFinderPending);
@@ -256,7 +256,7 @@ TEST (DeviceDialogs, TheConnectDialogTakesTheDeviceItWasOpenedFor)
         EditorDialogs editor (parts);
         Found (*parts.data, {});
         parts.data->SetIp ("127.0.0.7");
-        parts.data->Request (DialogRequest::whereIsMyFriend).Raise();
+        parts.data->Request (GlobalData::DialogRequest::whereIsMyFriend).Raise();
         editor.Tick();
         EXPECT_TRUE (parts.data->choicePending.IsSet());
 
@@ -295,7 +295,7 @@ TEST (DeviceDialogs, TheConnectDialogOkIgnoresALaterDiscovery)
     InstanceParts parts;
     parts.broadcast->BroadcastToAllInterfaces();
     EditorDialogs editor (parts);
-    parts.data->Request (DialogRequest::whereIsMyFriend).Raise();
+    parts.data->Request (GlobalData::DialogRequest::whereIsMyFriend).Raise();
     editor.Tick();
 
     // The master's device check broadcasts again and now finds another device first.
@@ -373,7 +373,7 @@ TEST_F (ProcessorDialogs, AChosenDeviceIsTakenOverAndConnected)
 {
     Found (Data(), { "127.0.0.2", "127.0.0.3" });
     Data().connected.Clear();
-    Data().Request (DialogRequest::moreThanOneDevice).Raise();
+    Data().Request (GlobalData::DialogRequest::chooseDevice).Raise();
     Tick();
     auto* dialog = onMessageThreadResult ([&] { return dialogs->GetDeviceChoiceWindow(); });
     ASSERT_NE (dialog, nullptr);
@@ -395,7 +395,7 @@ TEST_F (ProcessorDialogs, AnOpenConnectDialogIsCancelledWhenTheInstanceGoes)
 {
     auto data = processor->ShareGlobalData();
     Data().deviceFinderPending = true;
-    Data().Request (DialogRequest::whereIsMyFriend).Raise();
+    Data().Request (GlobalData::DialogRequest::whereIsMyFriend).Raise();
     Tick();
     ASSERT_EQ (CountWindows<MyAlertWindow> ("Where is my Friend?"), 1);
 

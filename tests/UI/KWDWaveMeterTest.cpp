@@ -146,13 +146,17 @@ TEST (KWDWaveMeter, ShowsTheNewestSampleInTheRightmostColumn)
     });
 }
 
-TEST (KWDWaveMeter, SamplesPushedOnAWorkerAreRepaintedOnTheMessageThread)
+TEST (KWDWaveMeter, SamplesPushedOnAWorkerAreRepaintedOnTheMessageThreadWhileShown)
 {
     std::unique_ptr<KWDWaveMeter> meter;
     RepaintProbe* probe = nullptr;
+    std::unique_ptr<juce::Component> editor; // stands in for the editor
     onMessageThread ([&] {
+        editor = std::make_unique<juce::Component>();
         meter = MakeMeter();
-        meter->setVisible (true);
+        EXPECT_FALSE (meter->IsRepaintClockRunning()) << "no clock while no editor shows the meter";
+        editor->addAndMakeVisible (*meter);
+        EXPECT_TRUE (meter->IsRepaintClockRunning());
         probe = new RepaintProbe(); // owned by the meter
         meter->setCachedComponentImage (probe);
     });
@@ -160,6 +164,10 @@ TEST (KWDWaveMeter, SamplesPushedOnAWorkerAreRepaintedOnTheMessageThread)
     std::thread ([&] { meter->PushSamples (20.0f, 20.0f); }).join();
     EXPECT_TRUE (waitUntil ([&] { return probe->Repaints() > 0; }, 5000));
     EXPECT_EQ (probe->RepaintsOffMessageThread(), 0);
+
+    onMessageThread ([&] { editor->removeChildComponent (meter.get()); });
+    EXPECT_TRUE (waitUntil ([&] { return ! onMessageThreadResult ([&] { return meter->IsRepaintClockRunning(); }); }, 5000));
+    onMessageThread ([&] { editor.reset(); });
 
     onMessageThread ([&] { meter.reset(); });
 }

@@ -63,6 +63,7 @@ protected:
         onMessageThread ([this] {
             editor = std::make_unique<EditorStandIn>();
             menu = std::make_unique<MousePopUpMenue> (parts.data, parts.profile, windows, *editor);
+            editor->addMouseListener (menu.get(), true);
         });
     }
 
@@ -70,6 +71,8 @@ protected:
     {
         CloseAllAlerts();
         onMessageThread ([this] {
+            if (editor != nullptr)
+                editor->removeMouseListener (menu.get());
             menu.reset();
             editor.reset();
             windows->CloseAll();
@@ -240,6 +243,7 @@ TEST_F (PopUpMenu, ARightPressOnAnyChildOpensTheMenuWhichClosesWithTheEditor)
 
     // The editor goes while the menu is open: the menu goes with it, and no result arrives.
     onMessageThread ([this] {
+        editor->removeMouseListener (menu.get());
         menu.reset();
         editor.reset();
     });

@@ -141,11 +141,15 @@ TEST_F (RoundMeterTest, ShowsOnlyItsGreyFaceWhileDeactivated)
     });
 }
 
-TEST_F (RoundMeterTest, LevelsSetOnAWorkerAreRepaintedOnTheMessageThread)
+TEST_F (RoundMeterTest, LevelsSetOnAWorkerAreRepaintedOnTheMessageThreadWhileShown)
 {
     RepaintProbe* probe = nullptr;
+    std::unique_ptr<juce::Component> editor; // stands in for the editor
     onMessageThread ([&] {
-        meter->setVisible (true);
+        editor = std::make_unique<juce::Component>();
+        EXPECT_FALSE (meter->IsRepaintClockRunning()) << "no clock while no editor shows the meter";
+        editor->addAndMakeVisible (*meter);
+        EXPECT_TRUE (meter->IsRepaintClockRunning());
         probe = new RepaintProbe(); // owned by the meter
         meter->setCachedComponentImage (probe);
     });
@@ -153,6 +157,10 @@ TEST_F (RoundMeterTest, LevelsSetOnAWorkerAreRepaintedOnTheMessageThread)
     std::thread ([this] { meter->SetLevels (25.0f, 25.0f); }).join();
     EXPECT_TRUE (waitUntil ([&] { return probe->Repaints() > 0; }, 5000));
     EXPECT_EQ (probe->RepaintsOffMessageThread(), 0);
+
+    onMessageThread ([&] { editor->removeChildComponent (meter.get()); });
+    EXPECT_TRUE (waitUntil ([&] { return ! onMessageThreadResult ([&] { return meter->IsRepaintClockRunning(); }); }, 5000));
+    onMessageThread ([&] { editor.reset(); });
 }
 
 TEST_F (RoundMeterTest, AWorkerMaySetLevelsWhileTheMessageThreadPaints)

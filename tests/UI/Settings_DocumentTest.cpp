@@ -13,6 +13,8 @@ namespace
 class Preferences : public testing::Test
 {
 protected:
+    void SetUp() override { parts.data->SetGuiSettingsWriter (SafeAndLoad::GuiSettingsWriterFor (parts.settings)); }
+
     void TearDown() override
     {
         onMessageThread ([this] { windows->CloseAll(); });

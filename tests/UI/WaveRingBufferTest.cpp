@@ -87,3 +87,26 @@ TEST (WaveRingBuffer, HoldsMemoryOnlyForWhatWasWritten)
     PushCounting (ring, length);
     EXPECT_EQ (ring.GetSampleBytes(), (size_t) length * sizeof (float)) << "a full ring, and no more";
 }
+
+TEST (WaveRingBuffer, ARingThatKeepsFewerSamplesHoldsOnlyTheNewest)
+{
+    constexpr int kept = 100;
+    WaveRingBuffer ring (kept);
+    PushCounting (ring, length + 250); // past a whole turn of the write index
+
+    EXPECT_EQ (ring.GetWriteIndex(), 250);
+    const struct
+    {
+        int k;
+        float expected;
+    } cases[] = {
+        { 1, (float) (length + 250) }, { kept, (float) (length + 151) }, { kept + 1, 0.0f }, { length, 0.0f }, { length + 1, (float) (length + 250) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.k);
+        EXPECT_EQ (ring.ReadBack (c.k), c.expected);
+    }
+    EXPECT_EQ (ring.ReadHistory (3), (std::vector<float> { (float) (length + 248), (float) (length + 249), (float) (length + 250) }));
+    EXPECT_LE (ring.GetSampleBytes(), 64u * 1024u) << "however long it runs";
+}

@@ -124,8 +124,8 @@ protected:
         });
     }
 
-    /** Waits until the first report was parsed and the tick that parsed it
-        (and adopted the device's values) has ended. */
+    /** Waits until the first report was parsed and the tick that adopted the
+        device's values (when they were to be adopted) has ended. */
     bool WaitForFirstReport()
     {
         const auto received = waitUntil ([this] { return processor->IsReportReceived(); }, waitMs);
@@ -133,14 +133,25 @@ protected:
         return received;
     }
 
-    /** Connects and waits until the device's knob values were adopted and sent
-        back once (the adopted values count as changes while no editor is open). */
+    /** Connects and waits until the device's knob values were adopted and a few
+        synchronisations ran after it; connecting sends the device nothing. */
     void ConnectAndSettle()
     {
         Connect();
         ASSERT_TRUE (WaitForFirstReport());
-        ASSERT_TRUE (device->WaitForKnobRequests (1, waitMs));
-        ASSERT_EQ (KnobPaths().front(), "/knob?2/0/4/0/6/255/1/255/3/255/5/0");
+        WaitForSynchronisations();
+        ASSERT_TRUE (KnobPaths().empty()) << KnobPaths().front();
+    }
+
+    /** Waits until the tick has run a few knob synchronisations (each one copies the
+        device's brightness, which the test moves away first). */
+    void WaitForSynchronisations (int count = 3)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Data().brightnessMax = -1.0f;
+            ASSERT_TRUE (waitUntil ([this] { return Data().brightnessMax != -1.0f; }, waitMs));
+        }
     }
 
     std::vector<std::string> KnobPaths() const

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Core/Flag.h"
+#include "Core/Guarded.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class EditorImages;
+class GlobalData;
+class TCPIP;
+struct ProductProfile;
+
+/** The editor's background work: the image loader, the device firmware check and the
+    device-information request that fills the MAC labels. Workers only compute: each holds
+    this object (and through it the client, the record and the pictures) by shared ownership
+    and leaves its result here, where the editor's timer takes it on the message thread. No
+    worker touches a component, and the editor never waits for one: when it closes it only
+    tells them (Close), and they end after their current step.
+    Threads: the Start and Request calls and the Take calls come from the message thread;
+    StartFirmwareCheck from any thread. */
+class EditorWorkers : public std::enable_shared_from_this<EditorWorkers>
+{
+public:
+    /** The pictures the loader hands to the editor. */
+    struct Pictures
+    {
+        juce::Image frontPlate, frontPlateGrey, frame, knobStrip, sadFace;
+    };
+
+    EditorWorkers (std::shared_ptr<GlobalData> globalDataToUse,
+                   std::shared_ptr<TCPIP> tcpipToUse,
+                   std::shared_ptr<const ProductProfile> profileToUse,
+                   std::shared_ptr<EditorImages> imagesToUse);
+
+    //==============================================================================
+    /** Starts the image loader: the logo animation first, then the other pictures. */
+    void StartImageLoader();
+
+    /** The logo animation, once, as soon as it is decoded. */
+    std::optional<juce::Image> TakeLogo();
+
+    /** The other pictures, once, when the loader has finished. */
+    std::optional<Pictures> TakePictures();
+
+    //==============================================================================
+    /** Starts the firmware check unless one was started for this editor already (one
+        atomic test-and-set); true when this call started it. Any thread. */
+    bool StartFirmwareCheck();
+    bool WasFirmwareCheckStarted() const noexcept { return firmwareCheckStarted.IsSet(); }
+
+    /** The check's result (UpdateDevice::Result), once, when it has ended. */
+    std::optional<int> TakeFirmwareResult();
+
+    //==============================================================================
+    /** Asks the device for its "/dinfo" answer on a worker; a request while one runs is
+        carried out again when it ends. */
+    void RequestDeviceInfo();
+
+    /** The MAC address text of the last answer that held a whole one (17 characters). */
+    std::optional<std::string> TakeMac();
+
+    //==============================================================================
+    /** The editor is going: results are no longer wanted, the loader stops after its
+        current picture. Returns at once. */
+    void Close() noexcept { closing = true; }
+
+    /** True while a worker started here has not ended. Any thread. */
+    bool IsBusy() const noexcept { return busyWorkers > 0; }
+
+    /** True while the image loader decodes. Any thread. */
+    bool IsLoaderRunning() const noexcept { return loaderRunning; }
+
+private:
+    //==============================================================================
+    void LoadImages();
+    void CheckFirmware();
+    void ReadDeviceInfo();
+    bool Start (const char* name, void (EditorWorkers::*body)());
+
+    const std::shared_ptr<GlobalData> globalData;
+    const std::shared_ptr<TCPIP> tcpip;
+    const std::shared_ptr<const ProductProfile> profile;
+    const std::shared_ptr<EditorImages> images;
+
+    std::atomic<bool> closing { false };
+    std::atomic<int> busyWorkers { 0 };
+    std::atomic<bool> loaderRunning { false };
+
+    Guarded<juce::Image> logo;
+    Flag logoReady;
+    Guarded<Pictures> pictures;
+    Flag picturesReady;
+
+    Flag firmwareCheckStarted;
+    std::atomic<int> firmwareResult { 0 };
+    Flag firmwareResultReady;
+
+    std::atomic<bool> deviceInfoRunning { false };
+    Flag deviceInfoAgain;
+    Guarded<std::string> mac;
+    Flag macReady;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorWorkers)
+};
