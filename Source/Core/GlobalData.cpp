@@ -1,7 +1,6 @@
 #include "GlobalData.h"
 
 #include "Conversions.h"
-#include "SafeAndLoad.h"
 #include "WriteLog.h"
 
 GlobalData::GlobalData (std::shared_ptr<const ProductProfile> profileToUse)
@@ -91,7 +90,8 @@ std::string GlobalData::GuiSettingsText() const
 
 void GlobalData::WriteGuiSettings()
 {
-    SafeAndLoad (this, profile.get()).SafeFiles (1, "GuiSettings", GuiSettingsText());
+    if (const auto writer = guiSettingsWriter.Get())
+        writer (GuiSettingsText());
 }
 
 void GlobalData::SetDeviceFinderDone()
@@ -100,9 +100,33 @@ void GlobalData::SetDeviceFinderDone()
     deviceFinderPending = false;
 }
 
+void GlobalData::TakeOverDevice (std::string address)
+{
+    SetIp (std::move (address));
+    newIpRequest.Raise();
+}
+
+void GlobalData::ChooseDevice (std::string address)
+{
+    // Stored before the pending flag clears: a waiting hand-out reads it right after.
+    chosenIp.Set (address);
+    TakeOverDevice (std::move (address));
+    deviceSearchRunning = 0;
+    choicePending.Clear();
+}
+
+void GlobalData::CancelChoice()
+{
+    chosenIp.Set ({});
+    connected.Clear();
+    SetDeviceFinderDone();
+    deviceSearchRunning = 0;
+    choicePending.Clear();
+}
+
 void GlobalData::SetPleaseExit()
 {
-    WriteLog (0, "Please quit right now!", "GlobalData", 1590, "Nebelhornkapellchen");
+    WriteLog (0, "Please quit right now!", "GlobalData", 1590, sharedLogFolder);
     pleaseExit = true;
 }
 

@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -53,13 +54,33 @@ public:
         call, and tells whether it did. */
     bool SaveGuiSettingsIfChanged();
 
-    /** Builds the six settings lines from the current fields and writes them. */
+    /** Builds the six settings lines from the current fields and hands them to the
+        settings writer (nothing is written before one is set). */
     void WriteGuiSettings();
+
+    /** Who writes "GuiSettings.txt": the instance's settings files, which the owner of both
+        connects here, so that this record needs to know nothing of files. Any thread. */
+    using GuiSettingsWriter = std::function<void (const std::string& text)>;
+    void SetGuiSettingsWriter (GuiSettingsWriter writer) { guiSettingsWriter.Set (std::move (writer)); }
 
     /** The six settings lines as "GuiSettings.txt" holds them. */
     std::string GuiSettingsText() const;
 
     void SetDeviceFinderDone();
+
+    /** Makes the address the instance's device, the way every change of device does: stored
+        here, and the processor's tick asked to take it over (it gives it to TCPIP, reads the
+        serial and the report port, marks the instance connected once the device answered and
+        ends a pending search). Any thread. */
+    void TakeOverDevice (std::string address);
+
+    /** The result of a device-choice dialog (or connect dialog) with a device chosen: the
+        device is taken over and a waiting hand-out learns the choice. Any thread. */
+    void ChooseDevice (std::string address);
+
+    /** The result of every other way a device choice ends (Cancel, Escape, closed, destroyed,
+        nothing to choose): no device chosen, not connected, the search over. Any thread. */
+    void CancelChoice();
     void SetPleaseExit();
     void RequestPresetSave (juce::String path);
     void RequestPresetLoad (std::string path);
@@ -86,8 +107,19 @@ public:
     Flag repaintRequest;
     Flag resizeRequest;
     std::atomic<int> displayState { 1 };
+    /** The editor's device-choice dialogs that a search or a hand-out asks for, by their
+        entry in dialogRequests. */
+    enum class DialogRequest
+    {
+        whereIsMyDevice = 0, // a serial is stored, several devices, none of them it
+        whereIsMyFriend = 1, // one device of this product with another serial
+        chooseDevice = 2,    // several devices and none taken, or several free ones offered
+        allOccupied = 3      // every device offered is used by another instance
+    };
     std::array<Flag, 4> dialogRequests;
+    Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
     Flag choicePending;
+    Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
     Flag deactivateChanged;
     Flag connectionChanged;
     Flag requestOffers;
@@ -157,6 +189,7 @@ public:
 
 private:
     std::shared_ptr<const ProductProfile> profile;
+    Guarded<GuiSettingsWriter> guiSettingsWriter;
     Guarded<std::string> deviceIp;
     Guarded<std::string> serial;
 

@@ -108,6 +108,14 @@ SafeAndLoad::SafeAndLoad (GlobalData* globalDataToUse, const ProductProfile* pro
 {
 }
 
+std::function<void (const std::string&)> SafeAndLoad::GuiSettingsWriterFor (std::weak_ptr<SafeAndLoad> settings)
+{
+    return [settings] (const std::string& text) {
+        if (const auto files = settings.lock())
+            files->SafeFiles (1, "GuiSettings", text);
+    };
+}
+
 juce::File SafeAndLoad::SettingsFolder() const
 {
     const auto base = UserFolders::LocalAppData();

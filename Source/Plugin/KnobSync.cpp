@@ -111,8 +111,11 @@ void KlangwolkendeckeProcessor::SendHeldEntries (const ReportRows& rows, const s
     if (pendingEntries[lampSwitch] && HasRange (rows, lampRow))
         entries.push_back (lampSwitch);
 
+    // While the previous batch still waits for the device connection (a device that
+    // does not answer holds it for seconds), the changes stay pending and go out
+    // together once it is free: batches never pile up.
     const auto now = juce::Time::currentTimeMillis();
-    if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs)
+    if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs || link->knobRequestsWaiting > 0)
         return;
 
     const auto path = BuildKnobPath (entries, rows);
@@ -125,7 +128,11 @@ void KlangwolkendeckeProcessor::SendKnobRequest (const std::string& path)
 {
     // In the order posted, behind the device requests before it; the answer is not
     // looked at (a failure is logged by the client).
-    connection.Post ([t = tcpip, path] (DeviceConnection::ReportSocket&) { t->GetSite (path, true); });
+    ++link->knobRequestsWaiting;
+    connection.Post ([t = tcpip, l = link, path] (DeviceConnection::ReportSocket&) {
+        --l->knobRequestsWaiting;
+        t->GetSite (path, true);
+    });
 }
 
 std::string KlangwolkendeckeProcessor::BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows)

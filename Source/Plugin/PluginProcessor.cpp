@@ -13,6 +13,7 @@
 #include "UI/EditorWorkers.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "UI/SecondaryWindows.h"
 #include "Core/WriteLog.h"
 #include "Core/XmlText.h"
 
@@ -58,6 +59,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
       tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
+      secondaryWindows (std::make_shared<SecondaryWindows>()),
       editorImages (EditorImages::Get()),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
@@ -66,6 +68,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // the lock keeps the message thread out while the components are built.
     const juce::MessageManagerLock messageThreadLock;
 
+    globalData->SetGuiSettingsWriter (SafeAndLoad::GuiSettingsWriterFor (settings));
     RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
     link = std::make_shared<DeviceLink> (globalData, tcpip);
@@ -95,6 +98,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // check workers end on their own, holding what they use.
     connection.Stop();
     globalData->SetPleaseExit();
+    TCPIP::AbortRequestsOf (*globalData);
     StopDeviceSearchAndCheck();
     WaitForEditorImageLoaders();
 
@@ -104,6 +108,9 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // The components go while the message thread is kept out (see the constructor);
     // only after the waits above, so that no worker can need the message thread then.
     const juce::MessageManagerLock messageThreadLock;
+
+    // No window of this instance stays open; an open connect dialog counts as cancelled.
+    secondaryWindows->CloseAll();
     for (auto& knob : knobs)
         knob.reset();
     waveMeter.reset();
@@ -123,7 +130,7 @@ void KlangwolkendeckeProcessor::WaitForEditorImageLoaders()
     if (! DetachedWorker::WaitFor ([&] { return std::none_of (editorWorkers.begin(), editorWorkers.end(), loaderRunning); },
                                    10,
                                    editorLoaderWaitMs))
-        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
+        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, sharedLogFolder);
 }
 
 void KlangwolkendeckeProcessor::CreateKnobsAndParameters()

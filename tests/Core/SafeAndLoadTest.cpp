@@ -20,6 +20,7 @@ struct Instance
     {
         data.isMaster = number == 1;
         data.instanceNumber = number;
+        data.SetGuiSettingsWriter ([this] (const std::string& text) { files.SafeFiles (1, "GuiSettings", text); });
     }
 
     juce::File Folder() const { return files.SettingsFolder(); }

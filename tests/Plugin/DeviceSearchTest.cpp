@@ -79,11 +79,7 @@ protected:
     // Answers a device-choice dialog the way the editor's dialog does.
     static void Choose (KlangwolkendeckeProcessor& processor, const std::string& address)
     {
-        auto& data = processor.GetGlobalData();
-        processor.GetTcpip().SetIp (address);
-        data.SetIp (address);
-        data.SetDeviceFinderDone();
-        data.choicePending.Clear();
+        processor.GetGlobalData().ChooseDevice (address);
     }
 
     const Platform::ScopedInterfaceProvider loopback = LoopbackAsAdapter();
@@ -120,7 +116,8 @@ TEST_F (ProcessorInstances, TheMasterHandsOutTheDevicesNoOtherInstanceUses)
     EXPECT_EQ (Offered (choice), (std::set<std::string> { Address (4), Address (5) }));
     Choose (c, Address (5));
     ASSERT_TRUE (waitUntil ([&] { return RecordedOn (a, 3, Address (5)); }, 5000));
-    EXPECT_EQ (c.GetTcpip().GetIp(), Address (5));
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (c, Address (5)); }, 10000)) << "the chosen free device is taken over and connected";
+    EXPECT_EQ (c.GetGlobalData().GetSerial(), "KWD0000005");
 
     // Every instance kept its own settings folder, and there is one master.
     EXPECT_EQ (SavedAddressOf (1), Address (2));
@@ -221,10 +218,10 @@ TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
     Close (e);
 }
 
-TEST_F (ProcessorInstances, ClosingDoesNotWaitForASearchUnderWay)
+TEST_F (ProcessorInstances, ClosingDuringASearchEndsTheSearch)
 {
-    // The master's saved device never accepts a connection: its search probes it for
-    // seconds (5 s per probe).
+    // The master's saved device never accepts a connection: its search would probe it for
+    // seconds (5 s per probe). How long the close takes is a benchmark figure.
     DeviceSim::DeviceFaults silent;
     silent.silent = true;
     devices.push_back (StartDevice (Address (2), "KWD0000002", silent));
@@ -234,10 +231,12 @@ TEST_F (ProcessorInstances, ClosingDoesNotWaitForASearchUnderWay)
     ASSERT_TRUE (waitUntil ([&] { return a.GetGlobalData().deviceSearchRunning == 1; }, 5000));
     Close (a);
 
-    // Had the close waited for the search, the search's result would be logged by now.
-    EXPECT_FALSE (LogText ("Klangwolkendecke").contains ("CheckAndLoad Result"));
-    EXPECT_TRUE (waitUntil ([] { return LogText ("Klangwolkendecke").contains ("-2:::CheckAndLoad Result"); }, 20000))
-        << "the search ends on its own, on what it holds";
+    // The close ends the probe under way; the search sees the shut-down and ends, on what
+    // it holds, without asking anyone anything (no worker is left: see TearDown).
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Nebelhornkapellchen").contains ("DeviceFinderForceQuit1"); }, 20000));
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Klangwolkendecke").contains ("-2:::CheckAndLoad Result"); }, 20000));
+    EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 20000));
+    EXPECT_FALSE (LogText ("Klangwolkendecke").contains ("Mit Broadcast Device gefunden"));
 }
 
 TEST_F (ProcessorInstances, ASlaveThatLostItsDeviceSearchesWhenItBecomesMaster)
