@@ -135,11 +135,10 @@ CallHome::ScopedSite::~ScopedSite()
 //==============================================================================
 void CallHome::AutomaticUpdate()
 {
-    if (! calling())
-        return;
-
+    // Without a serial nothing can be asked, and the day is not used up: the next editor,
+    // opened once a device has answered, asks.
     const auto serial = globalData->GetSerial();
-    if (serial.empty())
+    if (! UpdateAnswer::RequestPath (serial, SystemName::Get(), profile->versionText) || ! calling())
         return;
 
     const auto answer = AskServer (serial, profile->versionText, false);

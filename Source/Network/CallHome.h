@@ -27,7 +27,7 @@ class CallHome
 public:
     CallHome (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr<const ProductProfile> profileToUse);
 
-    /** The daily check: when calling() says it is due and a serial is known, asks the server
+    /** The daily check: when a serial is known and calling() says it is due, asks the server
         and, for an update, shows the download question. Worker thread: blocks for the request
         (within connectTimeoutMs and answerTimeoutMs). */
     void AutomaticUpdate();

@@ -152,14 +152,16 @@ TEST_F (UpdateCheck, TheDailyCheckShowsNothingButAnUpdate)
     onMessageThread ([] {});
     EXPECT_EQ (CountWindows<juce::AlertWindow> ("Plug-in update available"), 0);
 
-    // No serial, or one that is not letters, digits and '-': no request at all.
+    // No serial, or one that is not letters, digits and '-': no request, and the day is not
+    // used up.
+    StampFile().deleteFile();
     for (const char* serial : { "", "KWD/../../x" })
     {
-        StampFile().deleteFile();
         parts.data->SetSerial (serial);
         callHome.AutomaticUpdate();
     }
     EXPECT_EQ (server.Requests().size(), 4u);
+    EXPECT_FALSE (StampFile().exists());
 }
 
 TEST_F (UpdateCheck, TheCheckOnDemandShowsTheServersAnswer)
