@@ -11,8 +11,8 @@
     path with its links resolved for containment checks.
 
     FileSystem.cpp holds what is the same everywhere; each platform supplies the
-    functions marked "per platform" (FileSystemPosix.cpp; a Windows file fills in
-    the same set). Paths are juce::File; names are UTF-8 on every platform.
+    functions marked "per platform" (Posix/FileSystem.cpp, Windows/FileSystem.cpp).
+    Paths are juce::File; names are UTF-8 on every platform.
 
     Any thread; the calls do not block beyond the file system itself. */
 namespace FileSystem

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <dlfcn.h>
 #include <thread>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
 
 namespace
 {
+#if JUCE_LINUX
 // JUCE loads the X libraries when the first window opens and unloads them at shut-down, which
 // leaves what Xlib keeps for the whole process without a name the leak checker can match.
 // Kept loaded, those allocations are named after their library (see lsan.supp).
@@ -30,6 +34,11 @@ void IgnoreXErrors()
         if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
 }
+#else
+// Windows programs own their windows through the system; there is no X library to keep.
+void KeepXLibrariesLoaded() {}
+void IgnoreXErrors() {}
+#endif
 
 class FreshHomePerTest : public testing::EmptyTestEventListener
 {

@@ -1,7 +1,5 @@
 // The POSIX side of FileSystem (Linux).
-#ifndef _WIN32
-
-#include "FileSystem.h"
+#include "../FileSystem.h"
 
 #include <cerrno>
 #include <climits>
@@ -226,5 +224,3 @@ juce::File ResolvedPath (const juce::File& path)
     }
 }
 } // namespace FileSystem
-
-#endif
