@@ -136,7 +136,7 @@ void KlangwolkendeckeEditor::ApplyFirmwareResult (int result)
         firmwareLabel.setVisible (true);
         SetDisplayState (firmwarePage);
         globalData.repaintRequest.Raise();
-        firmwareNoticeEndMs = juce::Time::getMillisecondCounter() + (juce::uint32) firmwareNoticeMs;
+        firmwareNoticeEndMs.reset(); // counted from when the page is shown
     }
     else if (result == UpdateDevice::noAnswer)
     {
@@ -261,8 +261,14 @@ void KlangwolkendeckeEditor::RunMainPage()
 void KlangwolkendeckeEditor::RunFirmwarePage()
 {
     TurnLogo();
-    if ((juce::int32) (juce::Time::getMillisecondCounter() - firmwareNoticeEndMs) >= 0)
+    const auto now = juce::Time::getMillisecondCounter();
+    if (! firmwareNoticeEndMs)
+        firmwareNoticeEndMs = now + (juce::uint32) firmwareNoticeMs;
+    if ((juce::int32) (now - *firmwareNoticeEndMs) >= 0)
+    {
+        firmwareNoticeEndMs.reset();
         SetDisplayState (mainPage);
+    }
 }
 
 void KlangwolkendeckeEditor::ShowDeviceInfo()
