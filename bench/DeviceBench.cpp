@@ -1,9 +1,13 @@
 // The plug-in's link to the simulated device, as markdown table rows:
 //   - knob move to "/knob?" arrival (median, 99th percentile, worst of 500 moves);
-//   - discovery time for 1 and for 8 devices;
+//   - discovery time for 1 and for 8 devices, and for 1 device with two adapters;
 //   - the longest message-thread stall while the device is connected, silent, refusing
-//     and never closing its connections;
-//   - idle cost: CPU time per second of 1 and of 10 connected instances.
+//     and never closing its connections, and while the instance takes over the address of
+//     a silent and of a never-closing device;
+//   - closing an instance while its search probes a silent saved device;
+//   - idle cost: CPU time per second of 1 and of 10 connected instances, with the devices
+//     in child processes (kwd-devicesim) so that only the plug-in is counted, and no stall
+//     probe running.
 // Runs in a private network namespace with a temporary HOME, like the tests; the devices
 // live on 127.0.0.2, 127.0.0.3, ...
 #include "Plugin/PluginProcessor.h"
@@ -11,6 +15,7 @@
 #include "Isolation.h"
 #include "LoopbackAdapter.h"
 #include "Network/Broadcast.h"
+#include "Platform/UserFolders.h"
 #include "TestSupport.h"
 
 #include <juce_events/juce_events.h>
@@ -124,10 +129,11 @@ void NotMeasured (const char* area, const char* figure, const char* why)
 }
 
 //==============================================================================
-/** One discovery on the loopback adapter, three times, with count devices answering. */
-void MeasureDiscovery (int count)
+/** One discovery, three times, with count devices answering: on the loopback adapter, or on
+    two adapters (the second one, 127.0.0.1/24, reaches no device and only adds its wait). */
+void MeasureDiscovery (int count, bool twoAdapters = false)
 {
-    const auto figure = "discovery of " + std::to_string (count) + " device" + (count > 1 ? "s" : "") + " (3 runs)";
+    const auto figure = "discovery of " + std::to_string (count) + " device" + (count > 1 ? "s" : "") + (twoAdapters ? " with two adapters" : "") + " (3 runs)";
     std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
     for (int i = 0; i < count; ++i)
         if (auto device = StartDevice (i, false))
@@ -135,7 +141,14 @@ void MeasureDiscovery (int count)
         else
             return NotMeasured ("device link", figure.c_str(), "a device did not start");
 
-    const auto loopback = LoopbackAsAdapter();
+    const Platform::ScopedInterfaceProvider adapters ([twoAdapters] {
+        std::vector<Platform::NetworkInterface> list {
+            { "lo", Platform::IPv4Address::FromParts (127, 0, 0, 1), Platform::IPv4Address::FromParts (255, 0, 0, 0), true }
+        };
+        if (twoAdapters)
+            list.push_back ({ "lo2", Platform::IPv4Address::FromParts (127, 0, 0, 1), Platform::IPv4Address::FromParts (255, 255, 255, 0), true });
+        return list;
+    });
     const auto profile = std::make_shared<KlangwolkendeckeProfile>();
     Broadcast broadcast (profile->typeCode, std::make_shared<GlobalData> (profile));
     std::vector<double> times;
@@ -208,7 +221,6 @@ void MeasureLink (StallProbe& probe)
         onMessageThread ([&] { processor.reset(); });
         return NotMeasured ("device link", "knob moves and stalls", "no report arrived");
     }
-    // The adopted values go back to the device first.
     std::this_thread::sleep_for (std::chrono::seconds (1));
 
     const auto latencies = KnobLatencies (*processor, *device, 500);
@@ -246,26 +258,80 @@ void MeasureLink (StallProbe& probe)
             NotMeasured ("device link", (std::string ("longest message-thread stall, device ") + fault.state).c_str(), "no report before the fault");
             continue;
         }
+        // The take-over has finished (first report) before the fault starts.
         device->SetFaults (fault.faults);
         stallRow (fault.state, StallWhileMoving (*processor, probe));
         // The next step needs the message thread back.
         device->SetFaults ({});
     }
 
+    // Taking over the address of a device that is faulty from the start.
+    for (size_t f : { (size_t) 0, (size_t) 2 })
+    {
+        auto other = StartDevice (1, false);
+        if (other == nullptr)
+            continue;
+        other->SetFaults (faults[f].faults);
+        probe.Reset();
+        onMessageThread ([&] {
+            processor->GetGlobalData().SetIp (Address (1));
+            processor->GetGlobalData().newIpRequest.Raise();
+        });
+        const auto ms = StallWhileMoving (*processor, probe);
+        std::printf ("| device link | longest message-thread stall, taking over a %s device (4 s of knob moves) | %s%.1f ms |\n", faults[f].state, ms >= 3900.0 ? "at least " : "", ms);
+    }
+
     onMessageThread ([&] { processor.reset(); });
 }
 
 //==============================================================================
-/** CPU time per second of the process with 1 and with 10 connected instances, each with
-    a device of its own, less that of the same process with the devices but no instance. */
+/** How long closing an instance takes while its search probes a silent saved device. */
+void MeasureCloseDuringSearch()
+{
+    DeviceSim::DeviceFaults silent;
+    silent.silent = true;
+    auto device = StartDevice (0, false);
+    if (device == nullptr)
+        return NotMeasured ("closing", "closing during a search", "the device did not start");
+    device->SetFaults (silent);
+
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run)
+    {
+        // The master's saved address is the silent device.
+        const auto settings = UserFolders::LocalAppData().getChildFile ("Brenkow Tonwerkstatt").getChildFile ("Klangwolkendecke").getChildFile ("1");
+        settings.createDirectory();
+        settings.getChildFile ("IP.txt").replaceWithText (Address (0));
+
+        std::unique_ptr<KlangwolkendeckeProcessor> processor;
+        onMessageThread ([&] { processor = std::make_unique<KlangwolkendeckeProcessor>(); });
+        if (! waitUntil ([&] { return processor->GetGlobalData().deviceSearchRunning == 1; }, waitMs))
+            return NotMeasured ("closing", "closing during a search", "no search started");
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // inside the probe
+        onMessageThread ([&] {
+            const auto start = Clock::now();
+            processor.reset();
+            times.push_back (MsSince (start));
+        });
+        std::this_thread::sleep_for (std::chrono::seconds (6)); // the search ends on its own
+    }
+    std::printf ("| closing | closing an instance while its search probes a silent saved device (3 runs) | median %.1f ms, worst %.1f ms |\n", Percentile (times, 0.5), Percentile (times, 1.0));
+}
+
+//==============================================================================
+/** CPU time per second of this process with 1 and with 10 connected instances, each with
+    a device of its own running in a child process, less that of the process without
+    instances. */
 void MeasureIdleCost()
 {
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<juce::ChildProcess>> devices;
     for (int i = 0; i < 10; ++i)
-        if (auto device = StartDevice (i, true))
-            devices.push_back (std::move (device));
-        else
+    {
+        devices.push_back (std::make_unique<juce::ChildProcess>());
+        const juce::StringArray arguments { KWD_DEVICESIM, "--quiet", "--address", Address (i), "--serial", "KWD00000" + juce::String (i + 2), "--report-port", juce::String (firstReportPort + i) };
+        if (! devices.back()->start (arguments, 0))
             return NotMeasured ("idle", "CPU of connected instances", "a device did not start");
+    }
 
     std::this_thread::sleep_for (std::chrono::seconds (1));
     const auto baseline = CpuMsPerSecondOver (3.0);
@@ -286,7 +352,7 @@ void MeasureIdleCost()
         // Searches and checks of the new instances end first.
         std::this_thread::sleep_for (std::chrono::seconds (3));
         const auto cpu = CpuMsPerSecondOver (3.0) - baseline;
-        std::printf ("| idle | CPU time of %d connected instance%s | %.1f ms per second (%.1f per instance; process without instances %.1f) |\n",
+        std::printf ("| idle | CPU time of %d connected instance%s, plug-in process alone | %.1f ms per second (%.1f per instance; process without instances %.1f) |\n",
                      count,
                      count > 1 ? "s" : "",
                      cpu,
@@ -294,6 +360,8 @@ void MeasureIdleCost()
                      baseline);
     }
     onMessageThread ([&] { processors.clear(); });
+    for (auto& device : devices)
+        device->kill();
 }
 
 void Run()
@@ -304,9 +372,12 @@ void Run()
     MeasureLink (*probe);
     MeasureDiscovery (1);
     MeasureDiscovery (8);
-    MeasureIdleCost();
+    MeasureDiscovery (1, true);
+    MeasureCloseDuringSearch();
 
+    // Idle is measured without the probe's 1 ms timer.
     onMessageThread ([&] { delete probe; });
+    MeasureIdleCost();
 }
 } // namespace
 

@@ -12,7 +12,7 @@ namespace
 {
 std::atomic<int> running { 0 };
 
-const char* const logFolder = "Nebelhornkapellchen";
+const char* const logFolder = sharedLogFolder;
 
 void RunGuarded (const char* name, std::function<void()> body)
 {

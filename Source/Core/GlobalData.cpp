@@ -1,7 +1,6 @@
 #include "GlobalData.h"
 
 #include "Conversions.h"
-#include "SafeAndLoad.h"
 #include "WriteLog.h"
 
 GlobalData::GlobalData (std::shared_ptr<const ProductProfile> profileToUse)
@@ -91,7 +90,8 @@ std::string GlobalData::GuiSettingsText() const
 
 void GlobalData::WriteGuiSettings()
 {
-    SafeAndLoad (this, profile.get()).SafeFiles (1, "GuiSettings", GuiSettingsText());
+    if (const auto writer = guiSettingsWriter.Get())
+        writer (GuiSettingsText());
 }
 
 void GlobalData::SetDeviceFinderDone()
@@ -102,7 +102,7 @@ void GlobalData::SetDeviceFinderDone()
 
 void GlobalData::SetPleaseExit()
 {
-    WriteLog (0, "Please quit right now!", "GlobalData", 1590, "Nebelhornkapellchen");
+    WriteLog (0, "Please quit right now!", "GlobalData", 1590, sharedLogFolder);
     pleaseExit = true;
 }
 

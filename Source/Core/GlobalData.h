@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     void SetSerial (std::string newSerial);
     std::string GetSerial() const { return serial.Get(); }
 
+    /** Stores the serial read back from "GuiSettings.txt"; writes no file. */
+    void RestoreSerial (std::string storedSerial) { serial.Set (std::move (storedSerial)); }
+
     /** These store the setting and rewrite "GuiSettings.txt". Message thread or workers. */
     void SetZeroPreset (bool shouldIgnoreZeroStates);
     void SetKnobResolution (float newResolution);
@@ -50,8 +54,14 @@ public:
         call, and tells whether it did. */
     bool SaveGuiSettingsIfChanged();
 
-    /** Builds the six settings lines from the current fields and writes them. */
+    /** Builds the six settings lines from the current fields and hands them to the
+        settings writer (nothing is written before one is set). */
     void WriteGuiSettings();
+
+    /** Who writes "GuiSettings.txt": the instance's settings files, which the owner of both
+        connects here, so that this record needs to know nothing of files. Any thread. */
+    using GuiSettingsWriter = std::function<void (const std::string& text)>;
+    void SetGuiSettingsWriter (GuiSettingsWriter writer) { guiSettingsWriter.Set (std::move (writer)); }
 
     /** The six settings lines as "GuiSettings.txt" holds them. */
     std::string GuiSettingsText() const;
@@ -83,7 +93,17 @@ public:
     Flag repaintRequest;
     Flag resizeRequest;
     std::atomic<int> displayState { 1 };
+    /** The editor's device-choice dialogs that a search or a hand-out asks for, by their
+        entry in dialogRequests. */
+    enum class DialogRequest
+    {
+        whereIsMyDevice = 0, // a serial is stored, several devices, none of them it
+        whereIsMyFriend = 1, // one device of this product with another serial
+        chooseDevice = 2,    // several devices and none taken, or several free ones offered
+        allOccupied = 3      // every device offered is used by another instance
+    };
     std::array<Flag, 4> dialogRequests;
+    Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
     Flag choicePending;
     Flag deactivateChanged;
     Flag connectionChanged;
@@ -154,6 +174,7 @@ public:
 
 private:
     std::shared_ptr<const ProductProfile> profile;
+    Guarded<GuiSettingsWriter> guiSettingsWriter;
     Guarded<std::string> deviceIp;
     Guarded<std::string> serial;
 

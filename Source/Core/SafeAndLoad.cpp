@@ -108,6 +108,14 @@ SafeAndLoad::SafeAndLoad (GlobalData* globalDataToUse, const ProductProfile* pro
 {
 }
 
+std::function<void (const std::string&)> SafeAndLoad::GuiSettingsWriterFor (std::weak_ptr<SafeAndLoad> settings)
+{
+    return [settings] (const std::string& text) {
+        if (const auto files = settings.lock())
+            files->SafeFiles (1, "GuiSettings", text);
+    };
+}
+
 juce::File SafeAndLoad::SettingsFolder() const
 {
     const auto base = UserFolders::LocalAppData();
@@ -219,17 +227,40 @@ void SafeAndLoad::ApplyGuiSettings (const std::string& text)
     for (auto& value : values)
         value = TakeValue (remaining);
 
+    // Every value is taken into memory before anything is written: a setter
+    // that saved on its own would write the file before the frame rate had
+    // been read, and lose it. The file is written once, and only when a value
+    // had to be repaired; a sound file stays as it is, byte for byte.
+    bool repaired = false;
+
     // A damaged size keeps the current one; sizes stay within what the editor can show.
     if (const auto size = ReadLeadingFloat (values[0]))
-        globalData->SetGuiSize (std::clamp (*size, 0.0f, 5.0f));
+    {
+        globalData->guiSize = std::clamp (*size, 0.0f, 5.0f);
+        repaired |= globalData->guiSize != *size;
+    }
+    else
+    {
+        repaired = true;
+    }
 
-    globalData->SetKnobResolution ((float) std::clamp (StringToInt (values[1]), 0, 1000));
-    globalData->SetSerial (values[2]);
-    globalData->SetZeroPreset (values[4] != "0");
+    const auto resolution = ReadLeadingInt (values[1]);
+    globalData->knobResolution = (float) std::clamp (resolution.value_or (0), 0, 1000);
+    repaired |= ! resolution || globalData->knobResolution != (float) *resolution;
+
+    globalData->RestoreSerial (values[2]);
+
+    globalData->zeroPreset = values[4] != "0";
+    repaired |= values[4] != "0" && values[4] != "1";
 
     // A frame rate of 0 or less has no period; SetFps ignores it.
+    const auto fps = ReadLeadingInt (values[3]);
     if (! values[3].empty())
-        globalData->SetFps (StringToInt (values[3]));
+        globalData->SetFps (fps.value_or (0));
+    repaired |= ! fps || *fps <= 0;
 
     globalData->knobResolutionChanged.Raise();
+
+    if (repaired)
+        globalData->WriteGuiSettings();
 }

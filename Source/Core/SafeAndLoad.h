@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
+#include <memory>
 #include <string>
 
 class GlobalData;
@@ -27,6 +29,10 @@ public:
     /** Reads "GuiSettings.txt" once at start-up into the GUI settings. Returns 1,
         a negative folder code, or -5 when the file does not exist. */
     int LoadNebelhornGuiSettings();
+
+    /** A writer of "GuiSettings.txt" for GlobalData::SetGuiSettingsWriter: it writes through
+        these settings files as long as they exist. */
+    static std::function<void (const std::string&)> GuiSettingsWriterFor (std::weak_ptr<SafeAndLoad> settings);
 
     /** The instance's settings folder (not created). */
     juce::File SettingsFolder() const;

@@ -12,6 +12,11 @@
     Any thread; lines of concurrent calls never interleave. */
 void WriteLog (int code, juce::String message, const char* sourcePath, int line, std::string folder);
 
+/** The log folder of the lines the shared modules write for the whole process (worker
+    start and end, shut-down, a port not found, instance coordination): a fixed name, not
+    the product's. */
+constexpr const char* sharedLogFolder = "Nebelhornkapellchen";
+
 /** The name of the day's log file ("13-12-2026.txt"), fixed by the first call
     that passes the code filter (or by this call, when none came before). Any thread. */
 std::string LogFileName();

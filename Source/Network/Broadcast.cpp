@@ -12,7 +12,7 @@
 namespace
 {
 const char payload[] = "Ciao Mac ist hier";
-const char* const logFolder = "Nebelhornkapellchen";
+const char* const logFolder = sharedLogFolder;
 
 // One discovery at a time in the whole process: they would share port 4028 and
 // split each other's replies.

@@ -7,16 +7,14 @@
 #include "Core/SafeAndLoad.h"
 #include "Core/WriteLog.h"
 #include "DeviceAnswer.h"
+#include "DeviceQuery.h"
 
 namespace
 {
 const char* const source = "DeviceFinder";
-const char* const quitLogFolder = "Nebelhornkapellchen";
+const char* const quitLogFolder = sharedLogFolder;
 
-// The flags of GlobalData::dialogRequests that the search raises.
-constexpr size_t whereIsMyDeviceDialog = 0;
-constexpr size_t whereIsMyFriendDialog = 1;
-constexpr size_t moreThanOneDeviceDialog = 2;
+using Dialog = GlobalData::DialogRequest;
 
 juce::String FromWire (const std::string& text)
 {
@@ -44,7 +42,7 @@ int DeviceFinder::findDevice()
     const auto saved = LoadAndCheck();
     WriteLog (saved, "CheckAndLoad Result", source, __LINE__, profile->productName);
 
-    if (saved > 0)
+    if (saved == savedIsTheDevice)
     {
         WriteLog (35, "Device gefunden ", source, __LINE__, profile->productName);
         TakeDevice (globalData->GetIp());
@@ -55,24 +53,24 @@ int DeviceFinder::findDevice()
     const auto result = FindByBroadcast();
     switch (result)
     {
-        case 1:
+        case broadcastFound:
             WriteLog (35, " Mit Broadcast Device gefunden ", source, __LINE__, profile->productName);
             Connect();
             return 1;
 
-        case 2:
-            globalData->dialogRequests[whereIsMyFriendDialog].Raise();
+        case oneOtherOfThisProduct:
+            globalData->Request (Dialog::whereIsMyFriend).Raise();
             return 1;
 
-        case 10:
-            globalData->dialogRequests[moreThanOneDeviceDialog].Raise();
+        case severalWithoutSerial:
+            globalData->Request (Dialog::chooseDevice).Raise();
             return 1;
 
-        case 12:
-            globalData->dialogRequests[whereIsMyDeviceDialog].Raise();
+        case severalWithSerial:
+            globalData->Request (Dialog::whereIsMyDevice).Raise();
             return 1;
 
-        case -10:
+        case noneFound:
             EndSearch();
             return -1;
 
@@ -113,76 +111,76 @@ void DeviceFinder::EndSearch()
 int DeviceFinder::LoadAndCheck()
 {
     if (SafeAndLoad (globalData.get(), profile.get()).LoadFiles (1) != 1)
-        return -4;
+        return addressFileNotRead;
 
     const auto saved = globalData->GetIp();
     if (saved.empty())
-        return -3;
+        return noSavedAddress;
 
     candidate.UseIpWithoutSaving (saved);
-    if (CheckSocketConnect() != 1)
-        return -2;
+    if (CheckSocketConnect() != reachable)
+        return savedUnreachable;
 
     const auto identity = CheckRightDevice (1);
-    if (identity == 1)
-        return 1;
-    if (identity != 2)
+    if (identity == rightDevice)
+        return savedIsTheDevice;
+    if (identity != otherOfThisProduct)
         WriteLog (121, "Could load a ip and a device is answering but has not the right device name or serien number", source, __LINE__, profile->productName);
-    return -1;
+    return savedIsAnother;
 }
 
 int DeviceFinder::FindByBroadcast()
 {
     if (globalData->pleaseExit)
-        return -10;
+        return noneFound;
 
     broadcast->BroadcastToAllInterfaces();
     const auto count = broadcast->GetCount();
 
     if (count == 0)
-        return -10;
+        return noneFound;
 
     if (count == 1)
     {
         const auto address = broadcast->GetIp (1);
         candidate.UseIpWithoutSaving (address);
-        if (CheckSocketConnect() != 1)
-            return -2;
+        if (CheckSocketConnect() != reachable)
+            return oneUnreachable;
 
         const auto identity = CheckRightDevice (1);
-        if (identity == 1)
+        if (identity == rightDevice)
         {
             TakeDevice (address);
-            return 1;
+            return broadcastFound;
         }
-        if (identity == 2)
+        if (identity == otherOfThisProduct)
         {
-            globalData->dialogRequests[whereIsMyFriendDialog].Raise();
-            return 2;
+            globalData->Request (Dialog::whereIsMyFriend).Raise();
+            return oneOtherOfThisProduct;
         }
-        return -1;
+        return oneWrong;
     }
 
     for (int i = 1; i <= count; ++i)
     {
         const auto address = broadcast->GetIp (i);
         candidate.UseIpWithoutSaving (address);
-        const auto reachable = CheckSocketConnect();
-        if (reachable == -199)
-            return -2; // shutting down: no dialog for an instance that is going away
-        if (reachable != 1)
+        const auto reach = CheckSocketConnect();
+        if (reach == shuttingDown)
+            return oneUnreachable; // no dialog for an instance that is going away
+        if (reach != reachable)
             continue;
 
         const auto identity = CheckRightDevice (i);
-        if (identity == 1)
+        if (identity == rightDevice)
         {
             TakeDevice (address);
-            return 1;
+            return broadcastFound;
         }
-        if (identity == 2)
+        if (identity == otherOfThisProduct)
             globalData->choiceNames.Set (i, broadcast->GetName (i).toStdString());
     }
-    return globalData->GetSerial().empty() ? 10 : 12;
+    return globalData->GetSerial().empty() ? severalWithoutSerial : severalWithSerial;
 }
 
 int DeviceFinder::CheckSocketConnect()
@@ -192,18 +190,18 @@ int DeviceFinder::CheckSocketConnect()
         if (globalData->pleaseExit)
         {
             WriteLog (0, "DeviceFinderForceQuit1", source, __LINE__, quitLogFolder);
-            return -199;
+            return shuttingDown;
         }
         if (candidate.CheckReachable() > 0)
-            return 1;
+            return reachable;
     }
-    return -1;
+    return unreachable;
 }
 
 int DeviceFinder::CheckRightDevice (int index)
 {
     if (candidate.GetSite ("/dinfo", true) < 0)
-        return -2;
+        return requestFailed;
 
     const auto answer = candidate.GetResponse();
     const bool notFound = DeviceAnswer::IsNotFound (answer);
@@ -219,77 +217,36 @@ int DeviceFinder::CheckRightDevice (int index)
                       source,
                       __LINE__,
                       profile->productName);
-        return -1;
+        return wrongAnswer;
     }
 
     const bool thisProduct = answer.find (profile->typeCode) != std::string::npos;
     const auto serial = globalData->GetSerial();
     if (serial.empty())
-        return thisProduct ? 1 : -1;
+        return thisProduct ? rightDevice : wrongAnswer;
     if (! thisProduct)
-        return -1;
+        return wrongAnswer;
     if (answer.find (serial) != std::string::npos)
-        return 1;
+        return rightDevice;
 
     globalData->choiceDeviceNames.Set (index - 1, GetDName (answer));
-    return 2;
+    return otherOfThisProduct;
+}
+
+DeviceQuery::LogSource DeviceFinder::QueryLog() const
+{
+    const auto line = __LINE__;
+    return { source, profile->productName, line, line, line, line, line, line, line };
 }
 
 int DeviceFinder::GetDevicePort()
 {
-    // A failed request has no answer: the client's last one belongs to another request.
-    const auto result = tcpip->GetSite ("/info", false);
-    const auto answer = result < 0 ? std::string() : tcpip->GetResponse();
-    const bool notFound = DeviceAnswer::IsNotFound (answer);
-
-    if (result < 0 || notFound || answer.size() < DeviceAnswer::minimumInfoBytes)
-    {
-        const auto probe = juce::String (tcpip->CheckReachable());
-        if (result < 0)
-            WriteLog (101, "Error in GetDevicePort, result < 0 " + probe, source, __LINE__, profile->productName);
-        if (notFound)
-            WriteLog (101, "Error in GetDevicePort, find 404 " + probe, source, __LINE__, profile->productName);
-        if (answer.size() < DeviceAnswer::minimumDInfoBytes)
-            WriteLog (101,
-                      "Error in CheckDeviceSequenz, length is " + juce::String ((int) answer.size()) + " returned = " + FromWire (answer) + " " + probe,
-                      source,
-                      __LINE__,
-                      profile->productName);
-    }
-
-    if (result < 0)
-        return 0; // asked for again by the processor
-
-    if (! DeviceAnswer::HasPortKey (answer))
-        WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", source, __LINE__, quitLogFolder);
-
-    return DeviceAnswer::ReadReportPort (answer).value_or (0);
+    return DeviceQuery::ReportPort (*tcpip, QueryLog());
 }
 
 std::string DeviceFinder::GetSerialFromDevice()
 {
-    const auto result = tcpip->GetSite ("/dinfo", true);
-    const auto answer = result < 0 ? std::string() : tcpip->GetResponse();
-    const bool notFound = DeviceAnswer::IsNotFound (answer);
-    const bool tooShort = answer.size() < DeviceAnswer::minimumDInfoBytes;
-
-    if (result < 0 || notFound || tooShort)
-    {
-        const auto probe = juce::String (tcpip->CheckReachable());
-        if (result < 0)
-            WriteLog (101, "Error in GetSerialFromDevice, result < 0 " + probe, source, __LINE__, profile->productName);
-        if (notFound)
-            WriteLog (101, "Error in GetSerialFromDevice, find 404 " + probe, source, __LINE__, profile->productName);
-        if (tooShort)
-            WriteLog (101,
-                      "Error in GetSerialFromDevice, length is " + juce::String ((int) answer.size()) + " returned = " + FromWire (answer) + " " + probe,
-                      source,
-                      __LINE__,
-                      profile->productName);
-        return "Error";
-    }
-
-    return DeviceAnswer::ReadSerial (answer).value_or ("Error");
+    return DeviceQuery::Serial (*tcpip, QueryLog());
 }
 
 std::string DeviceFinder::GetDName (const std::string& answer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Network/DeviceQuery.h"
 #include "Network/TCPIP.h"
 
 #include <memory>
@@ -24,6 +25,45 @@ struct ProductProfile;
 class DeviceFinder
 {
 public:
+    /** What LoadAndCheck finds at the saved address. */
+    enum LoadResult
+    {
+        savedIsTheDevice = 1,
+        savedIsAnother = -1, // another or a wrong device answers
+        savedUnreachable = -2, // or shut-down
+        noSavedAddress = -3,
+        addressFileNotRead = -4
+    };
+
+    /** What FindByBroadcast finds. */
+    enum BroadcastResult
+    {
+        broadcastFound = 1,        // and taken
+        oneOtherOfThisProduct = 2, // one device of this product with another serial
+        severalWithoutSerial = 10, // several devices and none taken, no serial stored
+        severalWithSerial = 12,    // the same with a serial stored
+        oneWrong = -1,             // one device that is not the right one
+        oneUnreachable = -2,
+        noneFound = -10
+    };
+
+    /** Whether a candidate accepts connections. */
+    enum ReachResult
+    {
+        reachable = 1,
+        unreachable = -1, // after 3 probes
+        shuttingDown = -199
+    };
+
+    /** What a candidate's "/dinfo" says. */
+    enum IdentityResult
+    {
+        rightDevice = 1,
+        otherOfThisProduct = 2,
+        wrongAnswer = -1, // a failed answer or not this product
+        requestFailed = -2
+    };
+
     DeviceFinder (std::shared_ptr<TCPIP> tcpipToUse,
                   std::shared_ptr<Broadcast> broadcastToUse,
                   std::shared_ptr<const ProductProfile> profileToUse,
@@ -34,21 +74,17 @@ public:
         cleared, GlobalData::deviceSearchRunning 0). */
     int findDevice();
 
-    /** The saved address: 1 it is the device; -1 another or a wrong device answers; -2
-        unreachable or shut-down; -3 no saved address; -4 "IP.txt" not read. */
+    /** The saved address: a LoadResult. */
     int LoadAndCheck();
 
-    /** The discovery: 1 found (and taken); 2 one device of this product with another serial;
-        10 several devices and none taken, no serial stored; 12 the same with a serial stored;
-        -1 one device that is not the right one; -2 one device, unreachable; -10 none. */
+    /** The discovery: a BroadcastResult. */
     int FindByBroadcast();
 
-    /** The candidate: 1 reachable; -1 not reachable after 3 probes; -199 shut-down. */
+    /** The candidate: a ReachResult. */
     int CheckSocketConnect();
 
-    /** The candidate's "/dinfo": 1 the right device; 2 another device of this product (its
-        name then becomes choiceDeviceNames entry index - 1); -1 a failed answer or not this
-        product; -2 the request failed. index is the candidate's 1-based number. */
+    /** The candidate's "/dinfo": an IdentityResult; for another device of this product its
+        name becomes choiceDeviceNames entry index - 1. index is the candidate's 1-based number. */
     int CheckRightDevice (int index);
 
     /** The report port from the device's "/info" (0 when the answer holds none). */
@@ -65,6 +101,7 @@ private:
     void TakeDevice (const std::string& address);
     void Connect();
     void EndSearch();
+    DeviceQuery::LogSource QueryLog() const;
 
     std::shared_ptr<const ProductProfile> profile;
     std::shared_ptr<TCPIP> tcpip;

@@ -65,7 +65,7 @@ int ReportPort (TCPIP& client, const LogSource& log)
         return 0;
 
     if (! DeviceAnswer::HasPortKey (answer.text))
-        WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", log.source, log.portKeyMissingLine, "Nebelhornkapellchen");
+        WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", log.source, log.portKeyMissingLine, sharedLogFolder);
     return DeviceAnswer::ReadReportPort (answer.text).value_or (0);
 }
 

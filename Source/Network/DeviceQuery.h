@@ -27,7 +27,7 @@ struct LogSource
 
 /** The report port from "/info" (byte-wise receive); 0 when the request fails or the answer
     holds none, a port still to be asked for. An answer without "port" also logs 99999
-    "ACHTUNG PORT NICHT GEFUNDEN" into the folder "Nebelhornkapellchen". */
+    "ACHTUNG PORT NICHT GEFUNDEN" into the shared log folder. */
 int ReportPort (TCPIP& client, const LogSource& log);
 
 /** The 10-character serial number from "/dinfo" (one bulk receive), or "Error" when the

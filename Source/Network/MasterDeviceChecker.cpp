@@ -10,14 +10,12 @@
 namespace
 {
 const char* const source = "MasterDeviceChecker";
-const char* const logFolder = "Nebelhornkapellchen";
+const char* const logFolder = sharedLogFolder;
 } // namespace
 
 MasterDeviceChecker::MasterDeviceChecker (std::shared_ptr<GlobalData> globalDataToUse,
-                                          std::shared_ptr<TCPIP> tcpipToUse,
                                           std::shared_ptr<Broadcast> broadcastToUse)
     : globalData (std::move (globalDataToUse)),
-      tcpip (std::move (tcpipToUse)),
       broadcast (std::move (broadcastToUse))
 {
     startTimer (periodMs);

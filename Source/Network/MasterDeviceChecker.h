@@ -8,7 +8,6 @@
 
 class Broadcast;
 class GlobalData;
-class TCPIP;
 
 /** The master instance's device check: every 10 s one discovery broadcast, on a "Check Device"
     worker, whose results become the master's lists in GlobalData: the devices found (foundIps,
@@ -28,7 +27,6 @@ public:
 
     /** Starts the 10 s timer; the first run comes from Start. Message thread. */
     MasterDeviceChecker (std::shared_ptr<GlobalData> globalDataToUse,
-                         std::shared_ptr<TCPIP> tcpipToUse,
                          std::shared_ptr<Broadcast> broadcastToUse);
 
     /** Stops the timer; a run in progress goes on with what it holds (WaitForCheck waits for
@@ -51,7 +49,6 @@ private:
                                 juce::SharedResourcePointer<InstanceRegistry> registry);
 
     std::shared_ptr<GlobalData> globalData;
-    std::shared_ptr<TCPIP> tcpip; // kept for the instance; the check itself does not use it
     std::shared_ptr<Broadcast> broadcast;
     juce::SharedResourcePointer<InstanceRegistry> registry;
 

@@ -13,7 +13,7 @@
 namespace
 {
 const char* const source = "PluginCommunication";
-const char* const workerLogFolder = "Nebelhornkapellchen";
+const char* const workerLogFolder = sharedLogFolder;
 
 void LogWorker (const char* message, int line)
 {
@@ -25,9 +25,9 @@ bool Contains (const std::vector<std::string>& list, const std::string& text)
     return std::find (list.begin(), list.end(), text) != list.end();
 }
 
-// The flags of GlobalData::dialogRequests that the hand-out raises.
-constexpr size_t chooseDeviceDialog = 2;
-constexpr size_t allOccupiedDialog = 3;
+// The dialogs the hand-out asks for.
+constexpr auto chooseDeviceDialog = GlobalData::DialogRequest::chooseDevice;
+constexpr auto allOccupiedDialog = GlobalData::DialogRequest::allOccupied;
 } // namespace
 
 //==============================================================================
@@ -389,14 +389,14 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
 
     // Lets the user choose among the offered devices in the editor's dialog; nothing when the
     // instance closes first.
-    const auto askUser = [&] (size_t dialog) -> std::optional<std::string> {
+    const auto askUser = [&] (GlobalData::DialogRequest dialog) -> std::optional<std::string> {
         for (size_t i = 0; i < offer.size(); ++i)
             globalData.broadcastIps.Set ((int) i + 1, offer[i]);
         globalData.broadcastCount = (int) offer.size();
 
         // Pending first: a dialog answered at once must find something to clear.
         globalData.choicePending.Raise();
-        globalData.dialogRequests[dialog].Raise();
+        globalData.Request (dialog).Raise();
         if (! DetachedWorker::WaitFor ([&] { return ! globalData.choicePending.IsSet(); }, 5, -1, endpoint->Closing()))
             return std::nullopt;
 

@@ -7,10 +7,12 @@
 #include "Core/SafeAndLoad.h"
 #include "Core/WriteLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,44 @@ std::unordered_map<unsigned long long, std::string>& ThreadAnswers()
     static thread_local std::unordered_map<unsigned long long, std::string> answers;
     return answers;
 }
+
+// The requests and probes under way, by the instance they belong to, so that closing the
+// instance can end their waits at once (every client of one instance shares its GlobalData).
+struct InFlight
+{
+    const GlobalData* owner;
+    const Platform::StreamSocket* socket;
+    bool* aborted;
+};
+std::mutex inFlightLock;
+std::vector<InFlight> inFlight;
+
+// Registers a socket for as long as it lives; declared after the socket, so it is gone
+// before the socket closes and no one can shut down a reused descriptor.
+class InFlightRequest
+{
+public:
+    InFlightRequest (const GlobalData& owner, const Platform::StreamSocket& socket)
+    {
+        const std::lock_guard<std::mutex> lock (inFlightLock);
+        inFlight.push_back ({ &owner, &socket, &aborted });
+    }
+
+    ~InFlightRequest()
+    {
+        const std::lock_guard<std::mutex> lock (inFlightLock);
+        inFlight.erase (std::remove_if (inFlight.begin(), inFlight.end(), [this] (const InFlight& entry) { return entry.aborted == &aborted; }), inFlight.end());
+    }
+
+    bool WasAborted() const
+    {
+        const std::lock_guard<std::mutex> lock (inFlightLock);
+        return aborted;
+    }
+
+private:
+    bool aborted = false;
+};
 
 int RemainingMs (std::chrono::steady_clock::time_point deadline)
 {
@@ -68,16 +108,18 @@ int TCPIP::GetSite (const std::string& page, bool bulk)
     Platform::StreamSocket socket;
     if (! socket.IsValid())
         return Fail (socketFailed, 204, "Fehler beim Socket zugriff", __LINE__);
+    const InFlightRequest underWay (*globalData, socket);
 
     const auto address = Platform::ParseIPv4 (GetIp());
-    if (! address || socket.Connect ({ *address, (std::uint16_t) port }, connectTimeoutMs) != Platform::ConnectResult::connected)
+    if (! address || socket.Connect ({ *address, (std::uint16_t) port }, connectTimeoutMs) != Platform::ConnectResult::connected || underWay.WasAborted())
         return Fail (connectFailed, 205, "Fehler beim Verbinden auf den Socket", __LINE__);
 
     if (SendAll (socket, request.data(), (int) request.size()) < 0)
         return Fail (sendFailed, 206, "Fehler beim Senden der Abfrage, f\xc3\xbcr Details bitte in SendAll Log schauen", __LINE__);
 
+    // An answer cut short because the instance closed is no answer.
     std::string answer;
-    if (! ReceiveAnswer (socket, bulk, answer))
+    if (! ReceiveAnswer (socket, bulk, answer) || underWay.WasAborted())
     {
         if (! bulk)
             Fail (receiveFailed, 230, "Fehler beim Downloaden des Images", __LINE__);
@@ -149,7 +191,21 @@ int TCPIP::CheckReachable()
     if (! socket.IsValid() || ! address)
         return 0;
 
-    return socket.Connect ({ *address, (std::uint16_t) port }, probeTimeoutMs) == Platform::ConnectResult::connected ? 1 : 0;
+    const InFlightRequest underWay (*globalData, socket);
+    const auto connected = socket.Connect ({ *address, (std::uint16_t) port }, probeTimeoutMs) == Platform::ConnectResult::connected;
+    return connected && ! underWay.WasAborted() ? 1 : 0;
+}
+
+void TCPIP::AbortRequestsOf (const GlobalData& owner)
+{
+    const std::lock_guard<std::mutex> lock (inFlightLock);
+    for (const auto& entry : inFlight)
+    {
+        if (entry.owner != &owner)
+            continue;
+        *entry.aborted = true;
+        entry.socket->ShutDown();
+    }
 }
 
 void TCPIP::SetIp (const std::string& newIp)

@@ -74,6 +74,12 @@ public:
         accepts. Any thread. */
     void UseIpWithoutSaving (const std::string& candidateIp);
 
+    /** Ends the waits of every request and probe under way of the instance that owns
+        globalData (its client and the device search's candidate client alike): they fail
+        at once instead of running into their time limits. Requests started later run as
+        usual. Any thread; never waits on the network. */
+    static void AbortRequestsOf (const GlobalData& owner);
+
     /** The exact request text for a page. */
     std::string RequestText (const std::string& page) const;
 

@@ -63,6 +63,12 @@ void SocketHandle::Close()
     native = invalidNative;
 }
 
+void SocketHandle::ShutDown() const
+{
+    if (IsValid())
+        ::shutdown (native, SHUT_RDWR);
+}
+
 bool SocketHandle::SetNonBlocking (bool shouldBeNonBlocking)
 {
     if (! IsValid())

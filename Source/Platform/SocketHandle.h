@@ -79,6 +79,11 @@ public:
     /** Closes the socket now (the destructor does it otherwise). Safe to call twice. */
     void Close();
 
+    /** Ends both directions of a connection: a wait of another thread on this socket (a
+        connect, a receive) ends at once. The socket stays open until Close. The one call
+        that another thread may make while the owner uses the socket. */
+    void ShutDown() const;
+
     /** Switches between blocking and non-blocking mode. Returns false when the switch failed. */
     bool SetNonBlocking (bool shouldBeNonBlocking);
 

@@ -32,6 +32,10 @@ public:
     /** Closes the connection now (the destructor does it otherwise). */
     void Close() { handle.Close(); }
 
+    /** Ends a connect or receive that the owner's thread is waiting in (see
+        SocketHandle::ShutDown). Any thread, while the socket is open. */
+    void ShutDown() const { handle.ShutDown(); }
+
     /** Connects to remote, waiting at most timeoutMs. A refusal is told apart from a time-out
         (a refused attempt also counts as "writable", so the socket's own error is read). The
         attempt runs in non-blocking mode; the socket is blocking again afterwards. After any

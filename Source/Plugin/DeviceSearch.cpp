@@ -58,7 +58,7 @@ bool KlangwolkendeckeProcessor::StartDeviceCheck()
     if (globalData->deviceCheckerStarted.TestAndSet())
         return false;
 
-    deviceChecker = std::make_unique<MasterDeviceChecker> (globalData, tcpip, broadcast);
+    deviceChecker = std::make_unique<MasterDeviceChecker> (globalData, broadcast);
     deviceChecker->Start();
     return true;
 }

@@ -57,6 +57,11 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         else if (currentValues[k] != lastSentValues[k])
         {
             pendingEntries[k] = true;
+
+            // The tick has moved the slider to what the host set: that value
+            // goes out now and must not be queued a second time.
+            if (! IsEditorOpen())
+                globalData->knobValueChanged[k].Take();
         }
         else if (! IsEditorOpen() && globalData->knobValueChanged[k].Take())
         {
@@ -106,8 +111,11 @@ void KlangwolkendeckeProcessor::SendHeldEntries (const ReportRows& rows, const s
     if (pendingEntries[lampSwitch] && HasRange (rows, lampRow))
         entries.push_back (lampSwitch);
 
+    // While the previous batch still waits for the device connection (a device that
+    // does not answer holds it for seconds), the changes stay pending and go out
+    // together once it is free: batches never pile up.
     const auto now = juce::Time::currentTimeMillis();
-    if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs)
+    if (entries.empty() || now - globalData->lastKnobSendTimeMs <= sendThrottleMs || link->knobRequestsWaiting > 0)
         return;
 
     const auto path = BuildKnobPath (entries, rows);
@@ -120,7 +128,11 @@ void KlangwolkendeckeProcessor::SendKnobRequest (const std::string& path)
 {
     // In the order posted, behind the device requests before it; the answer is not
     // looked at (a failure is logged by the client).
-    connection.Post ([t = tcpip, path] (DeviceConnection::ReportSocket&) { t->GetSite (path, true); });
+    ++link->knobRequestsWaiting;
+    connection.Post ([t = tcpip, l = link, path] (DeviceConnection::ReportSocket&) {
+        --l->knobRequestsWaiting;
+        t->GetSite (path, true);
+    });
 }
 
 std::string KlangwolkendeckeProcessor::BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows)
@@ -169,8 +181,10 @@ void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
     // safe to touch here without a MessageManagerLock.
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
     {
+        // A value the host set while no device was there is still to be sent:
+        // the knob keeps it, and the synchronisation takes its changed flag.
         const auto id = DeviceKnobId ((int) k);
-        if (! HasRange (rows, id))
+        if (! HasRange (rows, id) || globalData->knobValueChanged[k].IsSet())
             continue;
 
         const auto value = juce::jlimit (0.0f, 1.0f, PluginValue (rows, id));

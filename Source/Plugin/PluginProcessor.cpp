@@ -19,6 +19,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <thread>
 
@@ -38,6 +39,13 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
     while (condition())
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
+
+// The knob sliders' range and grid; what the host reads back before the
+// message thread has moved the slider.
+const juce::NormalisableRange<double> knobGrid (0.0, 1.0, 0.01);
+
+enum KnobMove { moveKnob = 1, notifyKnobListeners = 2 };
+
 // Long enough for an editor's image loader to decode every picture on a loaded machine.
 constexpr int editorLoaderWaitMs = 5000;
 } // namespace
@@ -58,6 +66,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     // the lock keeps the message thread out while the components are built.
     const juce::MessageManagerLock messageThreadLock;
 
+    globalData->SetGuiSettingsWriter (SafeAndLoad::GuiSettingsWriterFor (settings));
     RegisterInstance();
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
     link = std::make_shared<DeviceLink> (globalData, tcpip);
@@ -87,6 +96,7 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // check workers end on their own, holding what they use.
     connection.Stop();
     globalData->SetPleaseExit();
+    TCPIP::AbortRequestsOf (*globalData);
     StopDeviceSearchAndCheck();
     WaitForEditorImageLoaders();
 
@@ -115,7 +125,7 @@ void KlangwolkendeckeProcessor::WaitForEditorImageLoaders()
     if (! DetachedWorker::WaitFor ([&] { return std::none_of (editorWorkers.begin(), editorWorkers.end(), loaderRunning); },
                                    10,
                                    editorLoaderWaitMs))
-        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, "Nebelhornkapellchen");
+        WriteLog (1, "Editor image loader still running at close", "PluginProcessor", __LINE__, sharedLogFolder);
 }
 
 void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
@@ -126,7 +136,7 @@ void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
     for (int i = 0; i < knobTotal; ++i)
     {
         auto knob = std::make_unique<Knob> (i);
-        knob->setRange (0.0, 1.0, 0.01);
+        knob->setRange (knobGrid.start, knobGrid.end, knobGrid.interval);
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
         knob->onValueChange = [this, i] { MirrorKnobValue (i); };
@@ -155,6 +165,38 @@ void KlangwolkendeckeProcessor::SetKnobSlider (int index, double value, juce::No
 void KlangwolkendeckeProcessor::MirrorKnobValue (int index)
 {
     knobValueMirror[(size_t) index] = (float) knobs[(size_t) index]->getValue();
+}
+
+void KlangwolkendeckeProcessor::QueueKnobMove (int index, float value, bool notifyListeners)
+{
+    if (index < 0 || index >= knobTotal || ! std::isfinite (value))
+        return;
+
+    hostKnobValue[(size_t) index] = value;
+    knobValueMirror[(size_t) index] = (float) knobGrid.snapToLegalValue (value);
+    hostKnobMove[(size_t) index].fetch_or (moveKnob | (notifyListeners ? notifyKnobListeners : 0));
+}
+
+void KlangwolkendeckeProcessor::ApplyHostValues()
+{
+    if (! knobsCreated)
+        return;
+
+    for (int i = 0; i < knobTotal; ++i)
+    {
+        const auto move = hostKnobMove[(size_t) i].exchange (0);
+        if (move == 0)
+            continue;
+
+        // A knob the user is dragging keeps the user's position, as in the editor.
+        if (knobs[(size_t) i]->IsDragging())
+            MirrorKnobValue (i);
+        else
+            SetKnobSlider (i, hostKnobValue[(size_t) i], (move & notifyKnobListeners) != 0 ? juce::sendNotificationAsync : juce::dontSendNotification);
+    }
+
+    if (powerSwitchRestored.Take())
+        powerButton->SetState (1);
 }
 
 Knob* KlangwolkendeckeProcessor::GetKnob (int index) const noexcept
@@ -248,8 +290,14 @@ void KlangwolkendeckeProcessor::setParameter (int index, float newValue)
         return;
 
     // Negative values mean something only for the two extra entries 8 and 9.
-    if (newValue >= 0.0f || index == 8 || index == 9)
-        globalData->SetKnobValue (index, newValue);
+    if (newValue < 0.0f && index != 8 && index != 9)
+        return;
+
+    // The changed flag stays up for the device (sent once connected) and for
+    // an open editor; the knob takes the value whether or not either is there,
+    // so the host reads back and saves what it set.
+    globalData->SetKnobValue (index, newValue);
+    QueueKnobMove (index, newValue, false);
 }
 
 //==============================================================================
@@ -257,14 +305,15 @@ std::unique_ptr<juce::XmlElement> KlangwolkendeckeProcessor::KnobValuesAsXml() c
 {
     auto root = std::make_unique<juce::XmlElement> ("Root");
     for (int i = 0; i < profile->knobCount; ++i)
-        root->createNewChildElement ("Knob" + juce::String (i))->addTextElement (FloatToString ((float) knobs[(size_t) i]->getValue()));
+        root->createNewChildElement ("Knob" + juce::String (i))->addTextElement (FloatToString (knobValueMirror[(size_t) i]));
     return root;
 }
 
+// Hosts save from any thread, some while holding a lock of their own that
+// their GUI thread (under VST2 on Linux the message thread while an editor is
+// open) may be waiting for: the state is built from atomics only.
 void KlangwolkendeckeProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::MessageManagerLock messageThreadLock;
-    CreateKnobsAndParameters();
     auto root = KnobValuesAsXml();
     root->createNewChildElement ("Deactivate")->addTextElement (globalData->deactivate ? "1" : "0");
     copyXmlToBinary (*root, destData);
@@ -342,21 +391,28 @@ bool KlangwolkendeckeProcessor::ApplyKnobElements (const juce::XmlElement& root,
             allInRange = false;
 
         setParameter (j, value);
-        SetKnobSlider (j, value, juce::sendNotificationAsync);
+        QueueKnobMove (j, value, true);
     }
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ApplyHostValues();
     return allInRange;
 }
 
+// Like the save, a restore may come from any thread and never waits for the
+// message thread: the values reach what the host reads back at once, and the
+// knob sliders and the power switch with the next tick (at once when the host
+// calls on the message thread).
 void KlangwolkendeckeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const juce::MessageManagerLock messageThreadLock;
     restorePending = true;
 
     const auto root = XmlFromHostState (data, sizeInBytes);
     if (root == nullptr)
         return;
 
-    CreateKnobsAndParameters();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        CreateKnobsAndParameters();
 
     if (globalData->zeroPreset && IsZeroState (*root))
     {
@@ -369,7 +425,7 @@ void KlangwolkendeckeProcessor::setStateInformation (const void* data, int sizeI
         if (child->hasTagName ("Deactivate") && child->getAllSubText() == "1")
         {
             globalData->deactivate = true;
-            powerButton->SetState (1);
+            powerSwitchRestored.Raise();
         }
     }
 

@@ -33,12 +33,14 @@ class EditorWorkers;
     the clock of everything else. Its 5 ms timer carries out the requests that
     other parts leave in GlobalData.
 
-    Threads: construction, destruction, the timer, the host state calls and the
-    editor run on the message thread; the legacy parameter calls may come from
-    the audio thread and touch only atomics. Every device request runs on the
-    instance's DeviceConnection worker: the tick posts jobs that hold shares of
-    what they use (DeviceLink, TCPIP, GlobalData), never the processor, and
-    touch no component; the tick applies what they leave in the DeviceLink. */
+    Threads: construction, destruction, the timer and the editor run on the
+    message thread; the host state and legacy parameter calls may come from any
+    thread (hosts call them from their audio or worker threads, some holding
+    their own locks) and touch only atomics, never waiting for the message
+    thread. Every device request runs on the instance's DeviceConnection worker:
+    the tick posts jobs that hold shares of what they use (DeviceLink, TCPIP,
+    GlobalData), never the processor, and touch no component; the tick applies
+    what they leave in the DeviceLink. */
 class KlangwolkendeckeProcessor : public juce::AudioProcessor,
                                   private juce::Timer
 {
@@ -79,6 +81,11 @@ public:
     /** Moves a knob slider (which keeps the value within 0 to 1 on its grid) and
         the copy the audio thread reads. Message thread. */
     void SetKnobSlider (int index, double value, juce::NotificationType notification);
+
+    /** Moves the knob sliders to what hosts set or restored since the last
+        call, and shows a restored power-switch state. The tick calls it; host
+        calls that arrive on the message thread call it at once. Message thread. */
+    void ApplyHostValues();
 
     /** The editor tells its processor that it is going away. Message thread. */
     void EditorClosed();
@@ -226,6 +233,7 @@ private:
     bool WritePresetFile (const juce::File& file);
     bool IsZeroState (const juce::XmlElement& root) const;
     void MirrorKnobValue (int index);
+    void QueueKnobMove (int index, float value, bool notifyListeners);
 
     struct ReplaceQuestion;
 
@@ -297,6 +305,7 @@ private:
         std::atomic<bool> reportReceived { false };
         std::atomic<bool> meterPollRunning { false };
         std::atomic<bool> portQueryRunning { false };
+        std::atomic<int> knobRequestsWaiting { 0 }; // posted, not yet begun
         std::atomic<int> emptyPollCount { 0 };
         std::atomic<bool> editorOpen { false };
 
@@ -355,8 +364,15 @@ private:
     std::vector<std::weak_ptr<EditorWorkers>> editorWorkers;
     std::array<juce::AudioParameterFloat*, 6> parameters {};
 
-    // The knob slider values for the audio thread, which must not read components.
+    // The knob slider values for the host calls, which must not read components.
+    // A value a host sets or restores is written here at once, on the sliders'
+    // grid, and waits in hostKnobValue for the message thread to move the slider
+    // (hostKnobMove: 0, or moveKnob with notifyKnobListeners when the move is to
+    // tell the slider's listeners).
     std::array<std::atomic<float>, knobTotal> knobValueMirror {};
+    std::array<std::atomic<float>, knobTotal> hostKnobValue {};
+    std::array<std::atomic<int>, knobTotal> hostKnobMove {};
+    Flag powerSwitchRestored;
 
     std::atomic<bool> knobsCreated { false };
     std::atomic<bool> restorePending { false };

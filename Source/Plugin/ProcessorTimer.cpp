@@ -11,6 +11,7 @@
 void KlangwolkendeckeProcessor::Tick()
 {
     tickRunning = true;
+    ApplyHostValues();
     RunTickSteps();
     FeedMeters();
     tickRunning = false;

@@ -10,8 +10,13 @@ struct Record
 {
     std::shared_ptr<const ProductProfile> profile = std::make_shared<KlangwolkendeckeProfile>();
     GlobalData data { profile };
+    std::shared_ptr<SafeAndLoad> settings = std::make_shared<SafeAndLoad> (&data, profile.get());
 
-    Record() { data.isMaster = true; }
+    Record()
+    {
+        data.isMaster = true;
+        data.SetGuiSettingsWriter (SafeAndLoad::GuiSettingsWriterFor (settings));
+    }
 
     juce::File SettingsFile() const
     {

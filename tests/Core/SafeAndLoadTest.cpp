@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 struct Instance
@@ -18,6 +20,7 @@ struct Instance
     {
         data.isMaster = number == 1;
         data.instanceNumber = number;
+        data.SetGuiSettingsWriter ([this] (const std::string& text) { files.SafeFiles (1, "GuiSettings", text); });
     }
 
     juce::File Folder() const { return files.SettingsFolder(); }
@@ -103,6 +106,45 @@ TEST (SafeAndLoad, ReadsDamagedSettingsAsFarAsTheyGo)
         EXPECT_EQ (instance.data.guiSettingsDirty.IsSet(), c.dirty);
         instance.Folder().deleteRecursively();
     }
+}
+
+TEST (SafeAndLoad, LeavesASoundSettingsFileAsItIs)
+{
+    // Start-up reads the file; it writes nothing unless it had to repair a value.
+    const char* texts[] = {
+        "Size = 0.5;\r\nKnob Resolution = 10;\r\nSerial = ABC;\r\nFPS = 60;\r\nZeroPreset = 0;\r\nMonoMode = 0;\r\n",
+        "Size = 2;\r\nKnob Resolution = 0;\r\nSerial = ;\r\nFPS = 7;\r\nZeroPreset = 1;\r\nMonoMode = 1;\r\n",
+        "Size = 0.50;\nKnob Resolution = 1000;\nSerial = KWD0012345;\nFPS = 120;\nZeroPreset = 1;\n",
+    };
+    const int fps[] = { 60, 7, 120 };
+    for (size_t i = 0; i < std::size (texts); ++i)
+    {
+        SCOPED_TRACE (texts[i]);
+        Instance instance;
+        const auto file = instance.Folder().getChildFile ("GuiSettings.txt");
+        instance.Folder().createDirectory();
+        file.replaceWithData (texts[i], std::strlen (texts[i]));
+
+        EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
+        EXPECT_EQ (instance.data.fps, fps[i]);
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (after.toString(), juce::String (texts[i]));
+        EXPECT_EQ (after.getSize(), std::strlen (texts[i]));
+        instance.Folder().deleteRecursively();
+    }
+}
+
+TEST (SafeAndLoad, RepairsADamagedFileInOneWriteThatKeepsTheFrameRate)
+{
+    Instance instance;
+    const auto file = instance.Folder().getChildFile ("GuiSettings.txt");
+    instance.Folder().createDirectory();
+    file.replaceWithText ("Size = abc;\r\nKnob Resolution = 5;\r\nSerial = S;\r\nFPS = 60;\r\nZeroPreset = 0;\r\n", false, false, nullptr);
+
+    EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
+    EXPECT_EQ (file.loadFileAsString(), "Size = 0.1;\r\nKnob Resolution = 5;\r\nSerial = S;\r\nFPS = 60;\r\nZeroPreset = 0;\r\nMonoMode = 0;\r\n");
+    EXPECT_EQ (instance.data.fps, 60);
 }
 
 TEST (SafeAndLoad, ReadsValuesAsWholeCharacters)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -96,6 +98,31 @@ protected:
     void Unload (std::unique_ptr<juce::AudioPluginInstance>& instance)
     {
         onMessageThread ([&] { instance.reset(); });
+    }
+
+    // The plug-in's window on the desktop, as a DAW shows it: only then does a
+    // VST2 plug-in open its editor. Message thread.
+    static std::unique_ptr<juce::AudioProcessorEditor> ShowEditor (juce::AudioPluginInstance& instance)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->setVisible (true);
+            editor->addToDesktop (0);
+        }
+        return editor;
+    }
+
+    // The knob values of the XML inside a state the host saved.
+    static std::vector<float> KnobsInState (Format format, const juce::MemoryBlock& hostState)
+    {
+        const auto payload = BankedState (format, hostState).Payload();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (payload.getData(), (int) payload.getSize());
+        std::vector<float> knobs;
+        for (int i = 0; xml != nullptr && i < 6; ++i)
+            if (auto* knob = xml->getChildByName ("Knob" + juce::String (i)))
+                knobs.push_back (knob->getAllSubText().getFloatValue());
+        return knobs;
     }
 
     TestHost host;
@@ -238,6 +265,69 @@ TEST_P (PluginInHost, KeepsItsStateInTheStandardBankLayout)
     Unload (second);
 }
 
+TEST_P (PluginInHost, KeepsWhatTheHostSetsWithoutADevice)
+{
+    // No device anywhere: what the host sets must still be read back, saved
+    // and restored, with and without an editor.
+    const float values[] = { 0.25f, 0.5f, 0.75f, 1.0f, 0.13f, 0.87f };
+
+    for (const bool withEditor : { false, true })
+    {
+        SCOPED_TRACE (withEditor ? "editor open" : "no editor");
+        auto first = Load();
+        auto second = Load();
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> firstEditor, secondEditor;
+        if (withEditor)
+            onMessageThread ([&] {
+                firstEditor = ShowEditor (*first);
+                secondEditor = ShowEditor (*second);
+            });
+
+        // From the host's own thread: a VST2 host calls the plug-in's setter,
+        // a VST3 host hands the changes to its next processing call.
+        for (int i = 0; i < 6; ++i)
+            first->getParameters()[i]->setValue (values[i]);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        first->processBlock (buffer, midi);
+
+        juce::MemoryBlock saved, restored;
+        onMessageThread ([&] { first->getStateInformation (saved); });
+        const auto savedKnobs = KnobsInState (GetParam(), saved);
+
+        onMessageThread ([&] {
+            second->setStateInformation (saved.getData(), (int) saved.getSize());
+            second->getStateInformation (restored);
+        });
+        const auto restoredKnobs = KnobsInState (GetParam(), restored);
+
+        ASSERT_EQ (savedKnobs.size(), 6u);
+        ASSERT_EQ (restoredKnobs.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_NEAR (first->getParameters()[i]->getValue(), values[i], 0.001f);
+            EXPECT_NEAR (savedKnobs[(size_t) i], values[i], 0.001f);
+            EXPECT_NEAR (second->getParameters()[i]->getValue(), values[i], 0.001f);
+            EXPECT_NEAR (restoredKnobs[(size_t) i], values[i], 0.001f);
+        }
+
+        onMessageThread ([&] {
+            firstEditor.reset();
+            secondEditor.reset();
+        });
+        // JUCE's VST3 host may still run an event callback of the closed windows
+        // that it collected before they closed; unloading the last instance in
+        // the same round of the message loop frees what that callback uses.
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        Unload (first);
+        Unload (second);
+    }
+}
+
 TEST_P (PluginInHost, SurvivesRepeatedLoadingAndUnloading)
 {
     for (int round = 0; round < 5; ++round)
@@ -253,3 +343,47 @@ TEST_P (PluginInHost, SurvivesRepeatedLoadingAndUnloading)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, PluginInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
+
+class PluginInVst2Host : public PluginInHost
+{
+};
+
+TEST_P (PluginInVst2Host, SavesFromAnotherThreadWhileTheEditorIsOpen)
+{
+    // While a VST2 editor is open on Linux, the host's GUI thread is the
+    // plug-in's message thread; its idle calls wait for the host's lock of the
+    // instance, which the saving thread holds for as long as the save lasts.
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    onMessageThread ([&] { editor = ShowEditor (*instance); });
+    ASSERT_NE (editor, nullptr);
+    instance->getParameters()[2]->setValue (0.42f);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        juce::MemoryBlock saved;
+        std::atomic<bool> returned { false };
+        std::thread saver ([&] {
+            instance->getStateInformation (saved);
+            returned = true;
+        });
+        if (! waitUntil ([&] { return returned.load(); }, 20000))
+        {
+            // The host and the plug-in wait for each other: nothing can end this run.
+            std::fprintf (stderr, "a state save from a second thread did not return while the editor was open\n");
+            std::abort();
+        }
+        saver.join();
+
+        const auto knobs = KnobsInState (GetParam(), saved);
+        ASSERT_EQ (knobs.size(), 6u);
+        EXPECT_NEAR (knobs[2], 0.42f, 0.001f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (30)); // the host's idle timer runs meanwhile
+    }
+
+    onMessageThread ([&] { editor.reset(); });
+    Unload (instance);
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst2, PluginInVst2Host, testing::Values (Format::vst2), NameOf);

@@ -19,7 +19,7 @@ public:
     {
         const auto membership = registry->Join();
         data->instanceId = membership.id;
-        onMessageThread ([this] { checker = std::make_unique<MasterDeviceChecker> (data, tcpip, broadcast); });
+        onMessageThread ([this] { checker = std::make_unique<MasterDeviceChecker> (data, broadcast); });
     }
 
     ~Master()

@@ -187,3 +187,29 @@ TEST (TCPIP, TakesOverAnAddressOnlyBeforeShutDown)
     EXPECT_EQ (client.data->instanceIps.Get (1), "127.0.0.2");
     EXPECT_EQ (client.settings->SettingsFolder().getChildFile ("IP.txt").loadFileAsString(), "127.0.0.2");
 }
+
+TEST (TCPIP, ClosingAnInstanceEndsItsOwnRequestsUnderWay)
+{
+    // A device that takes three seconds to answer; two instances ask it at once.
+    DeviceSim::DeviceFaults slow;
+    slow.slowAnswerMs = 3000;
+    Device device (slow);
+    Client closing, staying;
+
+    std::atomic<int> closingResult { 0 }, stayingResult { 0 };
+    std::thread first ([&] { closingResult = closing.tcpip.GetSite ("/info", false); });
+    std::string stayingAnswer;
+    std::thread second ([&] {
+        stayingResult = staying.tcpip.GetSite ("/info", false);
+        stayingAnswer = staying.tcpip.GetResponse();
+    });
+    ASSERT_TRUE (device.sim.WaitForRequests (2, 5000)); // both wait for the answer now
+
+    TCPIP::AbortRequestsOf (*closing.data);
+    first.join();
+    second.join();
+
+    EXPECT_EQ (closingResult, TCPIP::receiveFailed) << "cut short: no answer";
+    EXPECT_EQ (stayingResult, TCPIP::success);
+    EXPECT_NE (stayingAnswer.find ("port"), std::string::npos);
+}

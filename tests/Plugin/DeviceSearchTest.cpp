@@ -221,10 +221,10 @@ TEST_F (ProcessorInstances, ClosingInAnyOrderLeavesOneMasterAndNoWorker)
     Close (e);
 }
 
-TEST_F (ProcessorInstances, ClosingDoesNotWaitForASearchUnderWay)
+TEST_F (ProcessorInstances, ClosingDuringASearchEndsTheSearch)
 {
-    // The master's saved device never accepts a connection: its search probes it for
-    // seconds (5 s per probe).
+    // The master's saved device never accepts a connection: its search would probe it for
+    // seconds (5 s per probe). How long the close takes is a benchmark figure.
     DeviceSim::DeviceFaults silent;
     silent.silent = true;
     devices.push_back (StartDevice (Address (2), "KWD0000002", silent));
@@ -234,10 +234,12 @@ TEST_F (ProcessorInstances, ClosingDoesNotWaitForASearchUnderWay)
     ASSERT_TRUE (waitUntil ([&] { return a.GetGlobalData().deviceSearchRunning == 1; }, 5000));
     Close (a);
 
-    // Had the close waited for the search, the search's result would be logged by now.
-    EXPECT_FALSE (LogText ("Klangwolkendecke").contains ("CheckAndLoad Result"));
-    EXPECT_TRUE (waitUntil ([] { return LogText ("Klangwolkendecke").contains ("-2:::CheckAndLoad Result"); }, 20000))
-        << "the search ends on its own, on what it holds";
+    // The close ends the probe under way; the search sees the shut-down and ends, on what
+    // it holds, without asking anyone anything (no worker is left: see TearDown).
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Nebelhornkapellchen").contains ("DeviceFinderForceQuit1"); }, 20000));
+    EXPECT_TRUE (waitUntil ([] { return LogText ("Klangwolkendecke").contains ("-2:::CheckAndLoad Result"); }, 20000));
+    EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 20000));
+    EXPECT_FALSE (LogText ("Klangwolkendecke").contains ("Mit Broadcast Device gefunden"));
 }
 
 TEST_F (ProcessorInstances, ASlaveThatLostItsDeviceSearchesWhenItBecomesMaster)

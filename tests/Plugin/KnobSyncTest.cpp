@@ -71,6 +71,24 @@ TEST_F (KnobSync, AdoptsTheDeviceValuesAndTellsTheHostWithNoEditorOpen)
     EXPECT_EQ (onMessageThreadResult ([this] { return processor->GetLampButton().GetState(); }), 1);
 }
 
+TEST_F (KnobSync, SendsWhatTheHostSetBeforeTheDeviceWasThere)
+{
+    // Density set by the host with no device: the knob holds it at once, and
+    // once connected it goes to the device instead of taking the device's value.
+    Automate (1, 0.6f);
+    EXPECT_FLOAT_EQ (processor->getParameter (1), 0.6f);
+    StartDevice();
+    Connect();
+    ASSERT_TRUE (WaitForFirstReport());
+    ASSERT_TRUE (WaitForKnobPath ("/knob?4/153"));
+
+    EXPECT_FLOAT_EQ (KnobValue (1), 0.6f);
+    EXPECT_FLOAT_EQ (KnobValue (3), 1.0f); // the other knobs take the device's values
+    EXPECT_FLOAT_EQ (KnobValue (0), 0.0f);
+    EXPECT_EQ (KnobPaths().size(), 1u);
+    EXPECT_EQ (device->GetRow (4).value, 153);
+}
+
 TEST_F (KnobSync, SendsKnobMovesAsExactPaths)
 {
     StartDevice();
@@ -102,11 +120,13 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     onMessageThread ([&] { editor.reset (processor->createEditor()); });
     Automate (0, 0.7f);
+    ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5")); // the knob took the value and it went out
     Data().SetSwitchState (0, 0); // a lamp click, sent by the next synchronisation
     ASSERT_TRUE (WaitForKnobPath ("/knob?0/0"));
 
+    // The changed flag is the editor's to take; the synchronisation sent the knob once.
     EXPECT_TRUE (Data().knobValueChanged[0].IsSet());
-    EXPECT_EQ (KnobPaths().size(), 1u);
+    EXPECT_EQ (KnobPaths().size(), 2u);
     onMessageThread ([&] { editor.reset(); });
 }
 

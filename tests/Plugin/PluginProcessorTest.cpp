@@ -5,6 +5,9 @@
 #include "UI/Knob.h"
 #include "UI/MyImageButton.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 juce::MemoryBlock HostState (const juce::String& xml)
@@ -95,16 +98,21 @@ TEST_F (Processor, AnswersTheLegacyParameterCalls)
         EXPECT_FLOAT_EQ (processor->getParameter (42), 0.0f);
     });
 
-    // The legacy setter only leaves the value for the knob synchronisation.
+    // The legacy setter, from the host's own thread: the host reads its value
+    // back at once, the knob follows with the next tick, and the changed flag
+    // stays up for the device and an open editor.
     processor->setParameter (1, 0.7f);
     processor->setParameter (2, -0.5f);
     processor->setParameter (8, -0.5f);
+    EXPECT_FLOAT_EQ (processor->getParameter (1), 0.7f);
+    EXPECT_FLOAT_EQ (processor->getParameter (2), 0.3f);
+    EXPECT_TRUE (waitUntil ([this] { return Knob (1) == 0.7f; }, 5000));
     EXPECT_TRUE (Data().knobValueChanged[1].Take());
     EXPECT_FLOAT_EQ (Data().knobValue[1], 0.7f);
     EXPECT_FALSE (Data().knobValueChanged[2].IsSet());
+    EXPECT_FLOAT_EQ (Knob (2), 0.3f);
     EXPECT_TRUE (Data().knobValueChanged[8].Take());
     EXPECT_FLOAT_EQ (Data().knobValue[8], -0.5f);
-    EXPECT_FLOAT_EQ (Knob (1), 0.0f);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
@@ -121,6 +129,40 @@ TEST_F (Processor, SavesKnobsAndDeactivateAsXml)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ (after->getChildByName ("Knob" + juce::String (i))->getAllSubText(), expected[i]);
     EXPECT_TRUE (processor->IsRestorePending());
+}
+
+TEST_F (Processor, AnswersHostCallsWhileTheMessageThreadWaitsForTheHost)
+{
+    // A host thread restores, automates and saves while the message thread
+    // waits for that very thread, as a host's GUI thread waits for its lock.
+    const auto state = KnobState ({ "0.1", "0.2", "0.3", "0.4", "0.5", "0.6" }, "1");
+    std::unique_ptr<juce::XmlElement> saved;
+    std::atomic<bool> returned { false };
+    std::thread hostThread;
+    onMessageThread ([&] {
+        hostThread = std::thread ([&] {
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            processor->setParameter (4, 0.55f);
+            juce::MemoryBlock block;
+            processor->getStateInformation (block);
+            saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            returned = true;
+        });
+        EXPECT_TRUE (waitUntil ([&] { return returned.load(); }, 20000));
+    });
+    hostThread.join();
+
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<Root><Knob0>0.1</Knob0><Knob1>0.2</Knob1><Knob2>0.3</Knob2><Knob3>0.4</Knob3><Knob4>0.55</Knob4><Knob5>0.6</Knob5><Deactivate>1</Deactivate></Root>");
+    EXPECT_TRUE (processor->IsRestorePending());
+
+    // The knob sliders and the power switch follow with the next tick.
+    EXPECT_TRUE (waitUntil ([this] { return Knob (4) == 0.55f; }, 5000));
+    const float expected[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.55f, 0.6f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ (Knob (i), expected[i]) << i;
+    EXPECT_EQ (onMessageThreadResult ([&] { return processor->GetPowerButton().GetState(); }), 1);
 }
 
 TEST_F (Processor, IgnoresAnAllZeroStateWhileZeroPresetIsOn)

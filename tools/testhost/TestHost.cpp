@@ -1,6 +1,28 @@
 #include "TestHost.h"
 
-TestHost::TestHost() = default;
+#include <dlfcn.h>
+
+namespace
+{
+// The X libraries stay loaded for the life of the process, as in a DAW. JUCE
+// loads them on demand, in the host and again in each plug-in, and unloads
+// them with the last user: what Xlib keeps in its own globals would then
+// count as leaked at exit.
+void KeepXLibrariesLoaded()
+{
+    static const bool loaded = [] {
+        for (const auto* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" })
+            dlopen (name, RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    (void) loaded;
+}
+} // namespace
+
+TestHost::TestHost()
+{
+    KeepXLibrariesLoaded();
+}
 
 juce::AudioPluginFormat& TestHost::FormatFor (Format format)
 {
@@ -18,6 +40,14 @@ std::unique_ptr<juce::PluginDescription> TestHost::Describe (Format format, cons
 
 std::unique_ptr<juce::AudioPluginInstance> TestHost::Load (Format format, const juce::String& path, double sampleRate, int blockSize, juce::String& error)
 {
+    // The host's own connection to the display comes first, as in a DAW. Xlib
+    // has one error handler per process: each JUCE (the host's and each
+    // plug-in's) installs its own and puts back the one it found when it shuts
+    // down. A plug-in that came first would put back Xlib's default, which ends
+    // the process on the first harmless X error (a host window painting over a
+    // plug-in window that has just closed).
+    juce::Desktop::getInstance();
+
     const auto description = Describe (format, path);
     if (description == nullptr)
     {
