@@ -5,6 +5,7 @@
 #include "Core/ProductProfile.h"
 #include "Plugin/PluginProcessor.h"
 #include "UI/ClippingLed.h"
+#include "UI/DeviceDialogs.h"
 #include "UI/EditorImages.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/ManuelOverWriteBtn.h"
@@ -102,6 +103,7 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
         }
     }
 
+    deviceDialogs = std::make_unique<DeviceDialogs> (owner.ShareGlobalData(), owner.ShareProfile(), owner.GetBroadcast(), owner.GetSecondaryWindows());
     popUpMenu = CreatePopUpMenu();
     if (popUpMenu != nullptr)
         addMouseListener (popUpMenu.get(), true);
@@ -260,6 +262,7 @@ void KlangwolkendeckeEditor::resized()
         homeButton.setBounds (scaledBounds (745, 5, 50, 15));
         homeButton.toFront (false);
     }
+    presetPageComponent->SetScale (s); // before its bounds, so that its layout uses the new size
     presetPageComponent->setBounds (scaledBounds (0, 0, 800, 219));
 
     for (size_t k = 0; k < macLabels.size(); ++k)

@@ -2,6 +2,7 @@
 
 #include "UI/EditorWorkers.h"
 #include "UI/Knob.h"
+#include "UI/PresetMain.h"
 #include "UI/Rahmen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +14,7 @@
 
 class Broadcast;
 class ClippingLed;
+class DeviceDialogs;
 class GlobalData;
 class KlangwolkendeckeProcessor;
 class ManuelOverWriteBtn;
@@ -46,15 +48,6 @@ public:
         deviceNotFoundPage = 5,
         presetPage = 30,
         firmwarePage = 40
-    };
-
-    /** The flags of GlobalData::dialogRequests, in field order. */
-    enum class DialogRequest
-    {
-        whereIsMyDevice = 0,
-        whereIsMyFriend = 1,
-        moreThanOneDevice = 2,
-        allOccupied = 3
     };
 
     static constexpr int startPeriodMs = 20;
@@ -181,14 +174,8 @@ private:
     //==============================================================================
     // Dialogs, the pop-up menu and the plug-in update check (EditorDialogs.cpp).
     void TakeDialogResults();
-    void ShowMoreThenOneDevice();
-    void ShowWhereIsMyDevice();
-    void ShowWhereIsMyFriend();
-    void ShowAllDevicesOccupied();
-    void AlertMoreThenOneDeviceResult (int result);
-    void AlertWrongSerialMoreDevicesResult (int result);
     std::unique_ptr<juce::MouseListener> CreatePopUpMenu();
-    std::unique_ptr<juce::Component> CreatePresetPage();
+    std::unique_ptr<PresetMain> CreatePresetPage();
     void StartPluginUpdateCheck();
 
     //==============================================================================
@@ -208,17 +195,14 @@ private:
     std::optional<juce::uint32> firmwareNoticeEndMs; // while the firmware notice is shown
     float logoPhase = 0.0f;
 
-    // Results of the device-choice dialogs, stored by their callbacks for the timer.
-    int wrongSerialResult = 0;
-    bool wrongSerialResultReady = false;
-    int moreThenOneResult = 0;
-    bool moreThenOneResultReady = false;
-
     std::shared_ptr<EditorWorkers> workers;
+
+    // This editor's device-choice dialogs; the timer opens them and takes their results.
+    std::unique_ptr<DeviceDialogs> deviceDialogs;
 
     juce::LookAndFeel_V3 okLookAndFeel;
     Rahmen frontPlate, frontPlateGrey;
-    std::unique_ptr<juce::Component> presetPageComponent;
+    std::unique_ptr<PresetMain> presetPageComponent;
     Knob logoKnob { 50 };
     juce::Label firmwareNoteLabel, firmwareLabel, deviceNumberLabel;
     std::array<juce::Label, 6> macLabels;
