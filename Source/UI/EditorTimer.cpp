@@ -108,20 +108,19 @@ void KlangwolkendeckeEditor::FinishLoading()
 {
     globalData.deviceMixValueChanged.Take(); // taken and dropped
 
-    // A firmware check that found no answer keeps the device-not-found page.
-    if (! firmwareFailed)
+    // The firmware notice and the preset page, when asked for while loading, stay; a
+    // firmware check that found no answer keeps the device-not-found page.
+    const bool keepPage = displayState == firmwarePage || displayState == presetPage || firmwareFailed;
+    if (globalData.connected.IsSet() && ! firmwareFailed)
     {
-        if (globalData.connected.IsSet())
-        {
-            workers->StartFirmwareCheck();
-            globalData.SetConnected();
-            if (displayState != firmwarePage)
-                SetDisplayState (mainPage);
-        }
-        else if (displayState != firmwarePage)
-        {
-            SetDisplayState (searchingPage);
-        }
+        workers->StartFirmwareCheck();
+        globalData.SetConnected();
+        if (! keepPage)
+            SetDisplayState (mainPage);
+    }
+    else if (! keepPage)
+    {
+        SetDisplayState (searchingPage);
     }
     loading = false;
 }
