@@ -347,9 +347,13 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
         });
         const auto workersBefore = DetachedWorker::Running();
 
-        ClickButton ([this]() -> juce::Button& { return editor->GetOkButton (0); });
-
-        EXPECT_EQ (onMessageThreadResult ([&] { return editor->GetDisplayState(); }), c.page);
+        // Handled at once: a search that fails fast would move on from page 2 before a
+        // posted click could be checked.
+        EXPECT_EQ (onMessageThreadResult ([&] {
+                       editor->buttonClicked (&editor->GetOkButton (0));
+                       return editor->GetDisplayState();
+                   }),
+                   c.page);
         EXPECT_EQ (Data().GetIp(), c.savedAddress);
         EXPECT_EQ (SavedAddressOf (1), c.savedAddress);
         EXPECT_EQ (Data().requestOffers.IsSet(), c.offersRequested);
