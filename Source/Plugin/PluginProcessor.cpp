@@ -81,7 +81,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     powerButton = std::make_unique<MyImageButton> (switchDeactivated, switchActive, globalData.get(), MyImageButton::powerSwitchId);
     roundMeter = std::make_unique<RoundMeter> (globalData.get());
 
-    processTick->Join (*this);
+    startTimer (5);
     Tick();
 
     waveMeter = std::make_unique<KWDWaveMeter>();
@@ -89,12 +89,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
 
 KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
-    {
-        // The host may close on another thread: the message thread is kept out meanwhile,
-        // so no tick of this instance runs or starts.
-        const juce::MessageManagerLock messageThreadLock;
-        processTick->Leave (*this);
-    }
+    stopTimer();
     SleepWhile ([this] { return tickRunning.load(); }, 10);
 
     // Nothing here waits for the network: the device connection and the search and

@@ -7,7 +7,6 @@
 #include "Network/DeviceQuery.h"
 #include "Network/DeviceReportParser.h"
 #include "Network/TCPIP.h"
-#include "ProcessTick.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,11 +30,10 @@ class EditorImages;
 class EditorWorkers;
 
 /** The plug-in instance: passes audio through untouched and is the owner and
-    the clock of everything else. Its 5 ms tick (run, like every instance's, by
-    the process's one ProcessTick) carries out the requests that other parts
-    leave in GlobalData.
+    the clock of everything else. Its 5 ms timer carries out the requests that
+    other parts leave in GlobalData.
 
-    Threads: construction, destruction, the tick and the editor run on the
+    Threads: construction, destruction, the timer and the editor run on the
     message thread; the host state and legacy parameter calls may come from any
     thread (hosts call them from their audio or worker threads, some holding
     their own locks) and touch only atomics, never waiting for the message
@@ -43,7 +41,8 @@ class EditorWorkers;
     the tick posts jobs that hold shares of what they use (DeviceLink, TCPIP,
     GlobalData), never the processor, and touch no component; the tick applies
     what they leave in the DeviceLink. */
-class KlangwolkendeckeProcessor : public juce::AudioProcessor
+class KlangwolkendeckeProcessor : public juce::AudioProcessor,
+                                  private juce::Timer
 {
 public:
     static constexpr int knobTotal = 9;
@@ -61,8 +60,7 @@ public:
         exist. Message thread. */
     void CreateKnobsAndParameters();
 
-    /** One run of the 5 ms tick (the process's one clock runs every instance's tick).
-        Message thread. */
+    /** One run of the 5 ms timer. Message thread. */
     void Tick();
 
     enum PresetResult { presetSaved = 1, presetQuestionAsked = 0, presetNotWritten = -1 };
@@ -224,6 +222,7 @@ public:
 
 private:
     //==============================================================================
+    void timerCallback() override { Tick(); }
     void WaitForEditorImageLoaders();
 
     /** Applies the knob elements (and, for presets, the AutoGain element) of a
@@ -347,7 +346,6 @@ private:
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<DeviceLink> link;
     DeviceConnection connection;
-    juce::SharedResourcePointer<ProcessTick> processTick;
     std::unique_ptr<PluginCommunication> communication;
     std::unique_ptr<MasterDeviceChecker> deviceChecker;
 
