@@ -100,6 +100,30 @@ void GlobalData::SetDeviceFinderDone()
     deviceFinderPending = false;
 }
 
+void GlobalData::TakeOverDevice (std::string address)
+{
+    SetIp (std::move (address));
+    newIpRequest.Raise();
+}
+
+void GlobalData::ChooseDevice (std::string address)
+{
+    // Stored before the pending flag clears: a waiting hand-out reads it right after.
+    chosenIp.Set (address);
+    TakeOverDevice (std::move (address));
+    deviceSearchRunning = 0;
+    choicePending.Clear();
+}
+
+void GlobalData::CancelChoice()
+{
+    chosenIp.Set ({});
+    connected.Clear();
+    SetDeviceFinderDone();
+    deviceSearchRunning = 0;
+    choicePending.Clear();
+}
+
 void GlobalData::SetPleaseExit()
 {
     WriteLog (0, "Please quit right now!", "GlobalData", 1590, sharedLogFolder);

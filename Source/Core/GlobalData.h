@@ -67,6 +67,20 @@ public:
     std::string GuiSettingsText() const;
 
     void SetDeviceFinderDone();
+
+    /** Makes the address the instance's device, the way every change of device does: stored
+        here, and the processor's tick asked to take it over (it gives it to TCPIP, reads the
+        serial and the report port, marks the instance connected once the device answered and
+        ends a pending search). Any thread. */
+    void TakeOverDevice (std::string address);
+
+    /** The result of a device-choice dialog (or connect dialog) with a device chosen: the
+        device is taken over and a waiting hand-out learns the choice. Any thread. */
+    void ChooseDevice (std::string address);
+
+    /** The result of every other way a device choice ends (Cancel, Escape, closed, destroyed,
+        nothing to choose): no device chosen, not connected, the search over. Any thread. */
+    void CancelChoice();
     void SetPleaseExit();
     void RequestPresetSave (juce::String path);
     void RequestPresetLoad (std::string path);
@@ -105,6 +119,7 @@ public:
     std::array<Flag, 4> dialogRequests;
     Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
     Flag choicePending;
+    Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
     Flag deactivateChanged;
     Flag connectionChanged;
     Flag requestOffers;

@@ -38,7 +38,9 @@ std::optional<std::string> ReadField (const std::string& answer,
 
 std::optional<std::string> ReadSerial (const std::string& answer)
 {
-    return ReadField (answer, "{SNR: ", 7, 10, 6);
+    // Without the key there is no serial: ten characters of the status line would be
+    // found again in every device's answer, so every device would count as ours.
+    return ReadField (answer, "{SNR: ", 7, 10, std::nullopt);
 }
 
 std::optional<std::string> ReadDeviceName (const std::string& answer)

@@ -34,7 +34,7 @@ std::optional<std::string> ReadField (const std::string& answer,
                                       std::size_t length,
                                       std::optional<std::size_t> positionWithoutKey);
 
-/** The serial number: 10 characters, 7 after "{SNR: "; without the key from position 6. */
+/** The serial number: 10 characters, 7 after "{SNR: "; no value without the key. */
 std::optional<std::string> ReadSerial (const std::string& answer);
 
 /** The device name: up to 30 characters, 8 after "dname:", ended early by the first double

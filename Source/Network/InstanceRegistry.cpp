@@ -137,14 +137,20 @@ void InstanceRegistry::RecordDevice (int id, std::string address)
         devices[(size_t) id] = std::move (address);
 }
 
-std::vector<std::string> InstanceRegistry::DevicesInUse (int exceptId) const
+std::vector<std::string> InstanceRegistry::DevicesInUse (int exceptId, int alsoExceptId) const
 {
     const std::lock_guard<std::mutex> guard (lock);
     std::vector<std::string> inUse;
     for (int id = 1; id <= maxId; ++id)
-        if (id != exceptId && live[(size_t) id] && ! devices[(size_t) id].empty())
+        if (id != exceptId && id != alsoExceptId && live[(size_t) id] && ! devices[(size_t) id].empty())
             inUse.push_back (devices[(size_t) id]);
     return inUse;
+}
+
+std::string InstanceRegistry::DeviceOf (int id) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return IsLiveLocked (id) ? devices[(size_t) id] : std::string();
 }
 
 void InstanceRegistry::PublishDeviceList (std::vector<std::string> addresses)

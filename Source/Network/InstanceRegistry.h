@@ -77,8 +77,12 @@ public:
     /** The master records the device an instance reported; forgotten when that instance leaves. */
     void RecordDevice (int id, std::string address);
 
-    /** The recorded devices of every live instance except exceptId (empty ones left out). */
-    std::vector<std::string> DevicesInUse (int exceptId) const;
+    /** The recorded devices of every live instance except exceptId and alsoExceptId (empty
+        ones left out). */
+    std::vector<std::string> DevicesInUse (int exceptId, int alsoExceptId = 0) const;
+
+    /** The device recorded for a live instance; empty when none is. */
+    std::string DeviceOf (int id) const;
 
     /** The master's list of found devices, mirrored to the other instances. */
     void PublishDeviceList (std::vector<std::string> addresses);

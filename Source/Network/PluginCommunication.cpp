@@ -25,9 +25,6 @@ bool Contains (const std::vector<std::string>& list, const std::string& text)
     return std::find (list.begin(), list.end(), text) != list.end();
 }
 
-// The dialogs the hand-out asks for.
-constexpr auto chooseDeviceDialog = GlobalData::DialogRequest::chooseDevice;
-constexpr auto allOccupiedDialog = GlobalData::DialogRequest::allOccupied;
 } // namespace
 
 //==============================================================================
@@ -255,8 +252,10 @@ std::vector<std::string> ReadList (const DeviceList& list, int count)
 }
 
 // The offer from the last completed device check, or nothing while no check has completed
-// or one is running (also when one started while the lists were read).
-std::optional<Offer> OfferFromLastCheck (const GlobalData& globalData, const std::vector<std::string>& inUse)
+// or one is running (also when one started while the lists were read). The requester's own
+// device, when that check found it and no other instance uses it, counts as free: an instance
+// that asks again gets it back instead of being moved to another device.
+std::optional<Offer> OfferFromLastCheck (const GlobalData& globalData, const std::vector<std::string>& inUse, const std::string& requestersOwn)
 {
     const auto completed = globalData.deviceChecksCompleted.load();
     if (completed == 0 || ! globalData.deviceCheckDone)
@@ -267,8 +266,10 @@ std::optional<Offer> OfferFromLastCheck (const GlobalData& globalData, const std
     if (! globalData.deviceCheckDone || globalData.deviceChecksCompleted != completed)
         return std::nullopt;
 
-    // A device that an instance took since that check is no longer free.
+    // A device that another instance took since that check is no longer free.
     free.erase (std::remove_if (free.begin(), free.end(), [&] (const auto& ip) { return Contains (inUse, ip); }), free.end());
+    if (! requestersOwn.empty() && Contains (found, requestersOwn) && ! Contains (inUse, requestersOwn) && ! Contains (free, requestersOwn))
+        free.insert (free.begin(), requestersOwn);
 
     if (! free.empty())
         return Offer { PluginMessage::FreeIpsOffered, std::move (free) };
@@ -279,10 +280,10 @@ std::optional<Offer> OfferFromLastCheck (const GlobalData& globalData, const std
 bool PluginCommunication::RequestedIp (int requester)
 {
     auto& globalData = *endpoint->globalData;
-    auto inUse = endpoint->registry->DevicesInUse (endpoint->ownId);
+    auto inUse = endpoint->registry->DevicesInUse (endpoint->ownId, requester);
     inUse.push_back (globalData.instanceIps.Get (1));
 
-    auto offer = OfferFromLastCheck (globalData, inUse);
+    auto offer = OfferFromLastCheck (globalData, inUse, endpoint->registry->DeviceOf (requester));
     if (! offer || ! SendToSlot (offer->code, requester, offer->addresses))
         return false;
 
@@ -388,21 +389,20 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
     auto& tcpip = *endpoint->tcpip;
 
     // Lets the user choose among the offered devices in the editor's dialog; nothing when the
-    // instance closes first.
+    // instance closes first. The dialog takes the chosen device over (and the processor marks
+    // the instance connected once the device answers); a choice that was not OK chose nothing.
     const auto askUser = [&] (GlobalData::DialogRequest dialog) -> std::optional<std::string> {
         for (size_t i = 0; i < offer.size(); ++i)
             globalData.broadcastIps.Set ((int) i + 1, offer[i]);
         globalData.broadcastCount = (int) offer.size();
 
         // Pending first: a dialog answered at once must find something to clear.
+        globalData.chosenIp.Set ({});
         globalData.choicePending.Raise();
         globalData.Request (dialog).Raise();
         if (! DetachedWorker::WaitFor ([&] { return ! globalData.choicePending.IsSet(); }, 5, -1, endpoint->Closing()))
             return std::nullopt;
-
-        const auto chosen = globalData.GetIp();
-        TakeDevice (globalData, tcpip, chosen);
-        return chosen;
+        return globalData.chosenIp.Get();
     };
 
     const auto choose = [&]() -> std::optional<std::string> {
@@ -421,15 +421,10 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
                 return saved;
             }
             if (offer.size() > 1)
-                return askUser (chooseDeviceDialog);
+                return askUser (GlobalData::DialogRequest::chooseDevice);
         }
         else if (offer.size() > 1)
-        {
-            const auto chosen = askUser (allOccupiedDialog);
-            if (chosen)
-                globalData.SetConnected();
-            return chosen;
-        }
+            return askUser (GlobalData::DialogRequest::allOccupied);
 
         if (offer.size() == 1)
         {

@@ -13,6 +13,7 @@
 #include "UI/EditorWorkers.h"
 #include "UI/PluginEditor.h"
 #include "UI/RoundMeter.h"
+#include "UI/SecondaryWindows.h"
 #include "Core/WriteLog.h"
 #include "Core/XmlText.h"
 
@@ -58,6 +59,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
       globalData (std::make_shared<GlobalData> (profile)),
       settings (std::make_shared<SafeAndLoad> (globalData.get(), profile.get())),
       tcpip (std::make_shared<TCPIP> (settings, globalData, profile)),
+      secondaryWindows (std::make_shared<SecondaryWindows>()),
       editorImages (EditorImages::Get()),
       aliveToken (std::make_shared<KlangwolkendeckeProcessor*> (this))
 {
@@ -106,6 +108,9 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // The components go while the message thread is kept out (see the constructor);
     // only after the waits above, so that no worker can need the message thread then.
     const juce::MessageManagerLock messageThreadLock;
+
+    // No window of this instance stays open; an open connect dialog counts as cancelled.
+    secondaryWindows->CloseAll();
     for (auto& knob : knobs)
         knob.reset();
     waveMeter.reset();

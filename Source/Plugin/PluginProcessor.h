@@ -26,6 +26,7 @@ class MyImageButton;
 class RoundMeter;
 class KWDWaveMeter;
 class KlangwolkendeckeEditor;
+class SecondaryWindows;
 class EditorImages;
 class EditorWorkers;
 
@@ -190,6 +191,10 @@ public:
     TCPIP& GetTcpip() noexcept { return *tcpip; }
     Broadcast& GetBroadcast() noexcept { return *broadcast; }
     const ProductProfile& GetProfile() const noexcept { return *profile; }
+
+    /** The windows this instance opened beside its editor; closed when the instance goes.
+        Message thread. */
+    std::shared_ptr<SecondaryWindows> GetSecondaryWindows() const noexcept { return secondaryWindows; }
     Knob* GetKnob (int index) const noexcept;
     MyImageButton& GetLampButton() noexcept { return *lampButton; }
     MyImageButton& GetPowerButton() noexcept { return *powerButton; }
@@ -343,6 +348,7 @@ private:
     std::shared_ptr<GlobalData> globalData;
     std::shared_ptr<SafeAndLoad> settings;
     std::shared_ptr<TCPIP> tcpip;
+    std::shared_ptr<SecondaryWindows> secondaryWindows;
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<DeviceLink> link;
     DeviceConnection connection;

@@ -69,6 +69,14 @@ void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
             WriteLog (101, "Serial not read, keeping " + juce::String (g->GetSerial()), "PluginProcessor", __LINE__, log.logFolder);
 
         g->reportPort = DeviceQuery::ReportPort (*t, log);
+
+        // A device the user chose counts as connected once it has identified itself, so
+        // reports and knob synchronisation start; a search that waited for the choice is
+        // over either way.
+        if (serial != "Error")
+            g->SetConnected();
+        if (g->deviceFinderPending)
+            g->SetDeviceFinderDone();
     });
 }
 

@@ -3,29 +3,27 @@
 // one request of the timer or the constructor.
 #include "PluginEditor.h"
 
+#include "Core/DetachedWorker.h"
 #include "Core/GlobalData.h"
+#include "Network/CallHome.h"
+#include "Plugin/PluginProcessor.h"
+#include "UI/DeviceDialogs.h"
+#include "UI/MousePopUpMenue.h"
 
 void KlangwolkendeckeEditor::TakeDialogResults()
 {
-    if (std::exchange (wrongSerialResultReady, false))
-        AlertWrongSerialMoreDevicesResult (wrongSerialResult);
-    if (std::exchange (moreThenOneResultReady, false))
-        AlertMoreThenOneDeviceResult (moreThenOneResult);
+    deviceDialogs->TakeResults();
 }
 
-// The device-choice dialogs: the timer takes each request flag of GlobalData::dialogRequests
-// and calls the matching step. Not built yet: a request is taken and no dialog opens.
-void KlangwolkendeckeEditor::ShowMoreThenOneDevice() {}
-void KlangwolkendeckeEditor::ShowWhereIsMyDevice() {}
-void KlangwolkendeckeEditor::ShowWhereIsMyFriend() {}
-void KlangwolkendeckeEditor::ShowAllDevicesOccupied() {}
-void KlangwolkendeckeEditor::AlertMoreThenOneDeviceResult (int) {}
-void KlangwolkendeckeEditor::AlertWrongSerialMoreDevicesResult (int) {}
+void KlangwolkendeckeEditor::ShowRequestedDialogs()
+{
+    deviceDialogs->OpenRequestedDialogs();
+}
 
-// The right-click menu: a mouse listener on the editor and every child. None yet.
+// The right-click menu: a mouse listener on the editor and every child.
 std::unique_ptr<juce::MouseListener> KlangwolkendeckeEditor::CreatePopUpMenu()
 {
-    return nullptr;
+    return std::make_unique<MousePopUpMenue> (owner.ShareGlobalData(), owner.ShareProfile(), owner.GetSecondaryWindows(), *this);
 }
 
 // The preset page: an empty page until the preset browser is wired in here.
@@ -34,5 +32,10 @@ std::unique_ptr<juce::Component> KlangwolkendeckeEditor::CreatePresetPage()
     return std::make_unique<juce::Component>();
 }
 
-// The daily plug-in update check, started when the editor opens. Not built yet.
-void KlangwolkendeckeEditor::StartPluginUpdateCheck() {}
+// The daily plug-in update check, started when the editor opens; it asks the server at most
+// once a day and may outlive the editor (it holds what it uses).
+void KlangwolkendeckeEditor::StartPluginUpdateCheck()
+{
+    auto callHome = std::make_shared<CallHome> (owner.ShareGlobalData(), owner.ShareProfile());
+    DetachedWorker::Start ("Update Check", [callHome] { callHome->AutomaticUpdate(); });
+}

@@ -225,20 +225,6 @@ void KlangwolkendeckeEditor::UpdateKnobResolution()
         owner.GetKnob (i)->setRange (0.0, 1.0, interval);
 }
 
-void KlangwolkendeckeEditor::ShowRequestedDialogs()
-{
-    const auto take = [this] (DialogRequest request) {
-        return globalData.dialogRequests[(size_t) request].Take();
-    };
-    if (take (DialogRequest::moreThanOneDevice))
-        ShowMoreThenOneDevice();
-    if (take (DialogRequest::whereIsMyDevice))
-        ShowWhereIsMyDevice();
-    if (take (DialogRequest::whereIsMyFriend))
-        ShowWhereIsMyFriend();
-    if (take (DialogRequest::allOccupied))
-        ShowAllDevicesOccupied();
-}
 
 //==============================================================================
 void KlangwolkendeckeEditor::RunSearchingPage()

@@ -5,6 +5,7 @@
 #include "Core/ProductProfile.h"
 #include "Plugin/PluginProcessor.h"
 #include "UI/ClippingLed.h"
+#include "UI/DeviceDialogs.h"
 #include "UI/EditorImages.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/ManuelOverWriteBtn.h"
@@ -102,6 +103,7 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
         }
     }
 
+    deviceDialogs = std::make_unique<DeviceDialogs> (owner.ShareGlobalData(), owner.ShareProfile(), owner.GetBroadcast(), owner.GetSecondaryWindows());
     popUpMenu = CreatePopUpMenu();
     if (popUpMenu != nullptr)
         addMouseListener (popUpMenu.get(), true);

@@ -12,6 +12,7 @@
 
 class Broadcast;
 class ClippingLed;
+class DeviceDialogs;
 class GlobalData;
 class KlangwolkendeckeProcessor;
 class ManuelOverWriteBtn;
@@ -45,15 +46,6 @@ public:
         deviceNotFoundPage = 5,
         presetPage = 30,
         firmwarePage = 40
-    };
-
-    /** The flags of GlobalData::dialogRequests, in field order. */
-    enum class DialogRequest
-    {
-        whereIsMyDevice = 0,
-        whereIsMyFriend = 1,
-        moreThanOneDevice = 2,
-        allOccupied = 3
     };
 
     static constexpr int startPeriodMs = 20;
@@ -177,12 +169,6 @@ private:
     //==============================================================================
     // Dialogs, the pop-up menu and the plug-in update check (EditorDialogs.cpp).
     void TakeDialogResults();
-    void ShowMoreThenOneDevice();
-    void ShowWhereIsMyDevice();
-    void ShowWhereIsMyFriend();
-    void ShowAllDevicesOccupied();
-    void AlertMoreThenOneDeviceResult (int result);
-    void AlertWrongSerialMoreDevicesResult (int result);
     std::unique_ptr<juce::MouseListener> CreatePopUpMenu();
     std::unique_ptr<juce::Component> CreatePresetPage();
     void StartPluginUpdateCheck();
@@ -204,13 +190,10 @@ private:
     juce::uint32 firmwareNoticeEndMs = 0;
     float logoPhase = 0.0f;
 
-    // Results of the device-choice dialogs, stored by their callbacks for the timer.
-    int wrongSerialResult = 0;
-    bool wrongSerialResultReady = false;
-    int moreThenOneResult = 0;
-    bool moreThenOneResultReady = false;
-
     std::shared_ptr<EditorWorkers> workers;
+
+    // This editor's device-choice dialogs; the timer opens them and takes their results.
+    std::unique_ptr<DeviceDialogs> deviceDialogs;
 
     juce::LookAndFeel_V3 okLookAndFeel;
     Rahmen frontPlate, frontPlateGrey;

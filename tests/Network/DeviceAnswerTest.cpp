@@ -45,8 +45,9 @@ TEST (DeviceAnswer, NeverReadsPastTheEndOfAShortAnswer)
         { "value cut at the end", "{SNR: \"KWD01", Text ("KWD01"), Text ("KWD01") },
         { "no key, shorter than the fixed position", "abc", None(), None() },
         { "no key, exactly as long as the fixed position", "abcdef", None(), None() },
-        { "no key, two characters after it", "abcdefgh", Text ("gh"), Text ("h") },
-        { "name ended by a quote", "xdname: \"Studio A\", type", Text (": \"Studio "), Text ("Studio A") },
+        { "no key, two characters after it", "abcdefgh", None(), Text ("h") },
+        { "an answer without the serial key", "HTTP/1.1 200 OK\r\n\r\n{type: \"KWD\"}", None(), Text ("1 200 OK\r\n\r\n{type: ") },
+        { "name ended by a quote", "xdname: \"Studio A\", type", None(), Text ("Studio A") },
         { "empty answer", "", None(), None() },
     };
     for (const auto& c : cases)

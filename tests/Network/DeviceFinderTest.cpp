@@ -42,6 +42,8 @@ DeviceSim::DeviceFaults Faults (std::function<void (DeviceSim::DeviceFaults&)> s
 
 const auto refusing = Faults ([] (auto& f) { f.refusing = true; });
 const auto dinfoUnknown = Faults ([] (auto& f) { f.notFound = true; f.faultPage = "/dinfo"; });
+const auto otherProduct = Faults ([] (auto& f) { f.otherProduct = true; });
+const auto noSerialField = Faults ([] (auto& f) { f.noSerialField = true; });
 
 const std::string nobodyThere = "127.0.0.9";
 } // namespace
@@ -113,6 +115,8 @@ TEST (DeviceFinder, EndsTheSearchOrAsksTheUserAndNeverSavesAnUntestedDevice)
         { "no device", {}, "", -1, -1 },
         { "one device that does not know /dinfo", { { "127.0.0.2", "KWD0000001", dinfoUnknown } }, "", -1, -1 },
         { "one unreachable device", { { "127.0.0.2", "KWD0000001", refusing } }, "", -2, -1 },
+        { "one device of another product", { { "127.0.0.2", "KWD0000001", otherProduct } }, "", -1, -1 },
+        { "one device of another product with its serial stored", { { "127.0.0.2", "KWD0000001", otherProduct } }, "NBK0000001", -1, -1 },
         { "one device with another serial", { { "127.0.0.2", "KWD0000001" } }, "KWD0000009", 1, 1 },
         { "several devices, none with the stored serial",
           { { "127.0.0.2", "KWD0000001", {}, "Studio A" }, { "127.0.0.3", "KWD0000002", {}, "Studio B" } },
@@ -169,6 +173,8 @@ TEST (DeviceFinder, TakesOnlyACompleteIdentityAnswerFromTheSavedAddress)
         { "an error page", true, dinfoUnknown, "", -1 },
         { "another serial", true, {}, "KWD0000009", -1 },
         { "the stored serial", true, {}, "KWD0012345", 1 },
+        { "another product", true, otherProduct, "", -1 },
+        { "another product with its serial stored", true, otherProduct, "NBK0012345", -1 },
         { "nothing listens", false, {}, "", -2 },
     };
     int instance = 2;
@@ -207,6 +213,7 @@ TEST (DeviceFinder, ReadsPortAndSerialWithoutRunningPastShortAnswers)
         { "/info cut before the port number", Faults ([infoCut] (auto& f) { f.answerLengthBytes = infoCut; f.faultPage = "/info"; }), 0, "KWD0012345" },
         { "three bytes", Faults ([] (auto& f) { f.answerLengthBytes = 3; }), 0, "Error" },
         { "error pages", Faults ([] (auto& f) { f.notFound = true; }), 0, "Error" },
+        { "/dinfo without the serial field", noSerialField, 5000, "Error" },
         { "nothing listens", refusing, 0, "Error" },
     };
     for (const auto& c : cases)
@@ -250,4 +257,18 @@ TEST (DeviceFinder, StopsAtOnceWhenTheInstanceCloses)
     const auto log = LogText ("Nebelhornkapellchen");
     EXPECT_TRUE (log.contains ("0:::DeviceFinderForceQuit1:::DeviceFinder"));
     EXPECT_TRUE (log.contains ("0:::DeviceFinderForceQuit2:::DeviceFinder"));
+}
+
+TEST (DeviceFinder, ADeviceWithoutASerialFieldNeverLendsItsStatusLineAsSerial)
+{
+    // Ten characters of the status line, once stored, would be found in every device's answer.
+    const auto provider = LoopbackAsAdapter();
+    const auto device = StartDevice ("127.0.0.2", "KWD0000001", noSerialField);
+    SaveAddressOf (1, nobodyThere);
+
+    Search search;
+    ASSERT_EQ (search.Find(), 1);
+    EXPECT_TRUE (search.data->connected.IsSet());
+    EXPECT_EQ (search.data->GetSerial(), "");
+    EXPECT_TRUE (LogText ("Klangwolkendecke").contains ("35::: Mit Broadcast Device gefunden :::DeviceFinder"));
 }

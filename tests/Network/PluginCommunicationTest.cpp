@@ -131,9 +131,14 @@ TEST_F (Instances, ARequestForNewOffersWaitsUntilTheMastersSlotIsFree)
     EXPECT_EQ (registry->ReadSlot (1).code, 99) << "the message in the master's slot is not overwritten";
 
     registry->ClearSlot (1);
-    ASSERT_TRUE (waitUntil ([&] { return a.data->instanceIps.Get (2) == "127.0.0.8"; }, 5000)) << "the request is not lost";
-    EXPECT_EQ (b.tcpip->GetIp(), "127.0.0.8");
+    ASSERT_TRUE (waitUntil ([&] { return Count (LogText ("Klangwolkendecke"), "1:::IP Selected") == 2; }, 5000)) << "the request is not lost";
     EXPECT_EQ (Count (LogText ("Klangwolkendecke"), "IP's zur abgabe bereit, geht an : 2 Message num : 13"), 2);
+
+    // Its own device, which the check found, is offered back: it stays where it was.
+    EXPECT_EQ (a.data->instanceIps.Get (2), "127.0.0.7");
+    EXPECT_EQ (b.tcpip->GetIp(), "127.0.0.7");
+    EXPECT_EQ (SavedAddressOf (2), "127.0.0.7");
+    EXPECT_TRUE (b.data->connected.IsSet());
 }
 
 TEST_F (Instances, TwoHandOutsAtOnceKeepTheirOwnOffersAndChoices)

@@ -79,11 +79,7 @@ protected:
     // Answers a device-choice dialog the way the editor's dialog does.
     static void Choose (KlangwolkendeckeProcessor& processor, const std::string& address)
     {
-        auto& data = processor.GetGlobalData();
-        processor.GetTcpip().SetIp (address);
-        data.SetIp (address);
-        data.SetDeviceFinderDone();
-        data.choicePending.Clear();
+        processor.GetGlobalData().ChooseDevice (address);
     }
 
     const Platform::ScopedInterfaceProvider loopback = LoopbackAsAdapter();
@@ -120,7 +116,8 @@ TEST_F (ProcessorInstances, TheMasterHandsOutTheDevicesNoOtherInstanceUses)
     EXPECT_EQ (Offered (choice), (std::set<std::string> { Address (4), Address (5) }));
     Choose (c, Address (5));
     ASSERT_TRUE (waitUntil ([&] { return RecordedOn (a, 3, Address (5)); }, 5000));
-    EXPECT_EQ (c.GetTcpip().GetIp(), Address (5));
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (c, Address (5)); }, 10000)) << "the chosen free device is taken over and connected";
+    EXPECT_EQ (c.GetGlobalData().GetSerial(), "KWD0000005");
 
     // Every instance kept its own settings folder, and there is one master.
     EXPECT_EQ (SavedAddressOf (1), Address (2));

@@ -104,13 +104,7 @@ protected:
                 {
                     auto& data = instance.processor->GetGlobalData();
                     if (data.choicePending.IsSet() && data.broadcastCount > 0)
-                    {
-                        const auto address = data.broadcastIps.Get (1);
-                        instance.processor->GetTcpip().SetIp (address);
-                        data.SetIp (address);
-                        data.SetDeviceFinderDone();
-                        data.choicePending.Clear();
-                    }
+                        data.ChooseDevice (data.broadcastIps.Get (1));
                 }
                 break;
         }

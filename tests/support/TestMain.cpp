@@ -5,10 +5,20 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
 #include <thread>
 
 namespace
 {
+// JUCE loads the X libraries when the first window opens and unloads them at shut-down, which
+// leaves what Xlib keeps for the whole process without a name the leak checker can match.
+// Kept loaded, those allocations are named after their library (see lsan.supp).
+void KeepXLibrariesLoaded()
+{
+    for (const char* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1", "libXrandr.so.2" })
+        dlopen (library, RTLD_NOW | RTLD_NODELETE);
+}
+
 class FreshHomePerTest : public testing::EmptyTestEventListener
 {
     void OnTestStart (const testing::TestInfo&) override { TestIsolation::FreshHome(); }
@@ -18,6 +28,7 @@ class FreshHomePerTest : public testing::EmptyTestEventListener
 int main (int argc, char** argv)
 {
     TestIsolation::IsolateProcess();
+    KeepXLibrariesLoaded();
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new FreshHomePerTest());
 

@@ -544,7 +544,7 @@ std::string DeviceSimulator::AnswerFor (const std::string& path, const DeviceFau
     }
 
     if (path == "/dinfo")
-        return DInfoAnswer (CurrentIdentity());
+        return DInfoAnswer (CurrentIdentity(), ! (withFaults && current.noSerialField));
 
     return ParseKnobPath (path) ? KnobAnswer() : NotFoundAnswer();
 }

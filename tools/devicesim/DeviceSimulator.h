@@ -73,6 +73,7 @@ struct DeviceFaults
     int answerSegments = 1;          // each HTTP answer is sent in this many pieces, 50 ms apart
     bool garbage = false;            // HTTP answers, discovery replies and reports are bytes that mean nothing
     bool otherProduct = false;       // answers as a device of another product (otherTypeCode)
+    bool noSerialField = false;      // "/dinfo" answers without its serial field
     bool oversizedDatagrams = false; // discovery replies of 600 bytes and reports of 3000 bytes
     bool zeroByteDatagrams = false;  // discovery replies and reports without a byte
     bool zeroLevels = false;         // all 64 level pairs 0,0

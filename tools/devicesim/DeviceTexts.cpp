@@ -84,9 +84,9 @@ std::string InfoAnswer (const KnobRows& rows, LevelPair levels, int reportPort)
     return HttpAnswer ("200 OK", body + ",\"port\": " + std::to_string (reportPort) + "}");
 }
 
-std::string DInfoAnswer (const Identity& identity)
+std::string DInfoAnswer (const Identity& identity, bool withSerial)
 {
-    const auto fields = "{" + Quoted ("SNR", identity.serial) + ", " + Quoted ("dname", identity.name) + ", "
+    const auto fields = "{" + (withSerial ? Quoted ("SNR", identity.serial) + ", " : std::string()) + Quoted ("dname", identity.name) + ", "
                         + Quoted ("type", identity.typeCode) + ", " + Quoted ("FWVer", identity.firmwareVersion) + ", "
                         + Quoted ("mac", identity.mac);
 

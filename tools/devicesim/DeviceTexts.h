@@ -53,8 +53,9 @@ std::string ReportText (const KnobRows& rows, LevelPair levels);
 /** The "/info" answer: status line, headers, and the report with the report port added. */
 std::string InfoAnswer (const KnobRows& rows, LevelPair levels, int reportPort);
 
-/** The "/dinfo" answer, padded with blanks to at least minimumDInfoBytes. */
-std::string DInfoAnswer (const Identity& identity);
+/** The "/dinfo" answer, padded with blanks to at least minimumDInfoBytes; without its
+    serial field ("{SNR: ...") when withSerial is false. */
+std::string DInfoAnswer (const Identity& identity, bool withSerial = true);
 
 /** The answer to a "/knob?" request. */
 std::string KnobAnswer();

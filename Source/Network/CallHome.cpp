@@ -1,0 +1,300 @@
+#include "CallHome.h"
+
+#include "Core/Conversions.h"
+#include "Core/DetachedWorker.h"
+#include "Core/GlobalData.h"
+#include "Core/ProductProfile.h"
+#include "Core/WriteLog.h"
+#include "Platform/SystemName.h"
+#include "Platform/UserFolders.h"
+#include "Platform/WebBrowser.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <mutex>
+
+#ifndef KWD_UPDATE_SITE
+ #error "KWD_UPDATE_SITE must name the update site (CMake cache variable KWD_MAKER_WEBSITE)"
+#endif
+
+namespace
+{
+const char* const source = "CallHome";
+const char* const stampFolderName = "Weichbild";
+const char* const stampFileName = "UpdateSettings.ini";
+
+std::mutex siteLock;
+juce::String& SiteOverride()
+{
+    static juce::String site;
+    return site;
+}
+
+// One daily gate at a time, so two editors opened together ask the server once.
+std::mutex gateLock;
+
+// Makes sure the folder exists: 1, or the result for a folder that may not or could not be made.
+int EnsureFolder (const juce::File& folder, const CallHome::FolderCodes& codes, const char* noAccessText, const char* notCreatedText, const std::string& logFolder)
+{
+    if (folder.isDirectory())
+        return 1;
+    if (! folder.getParentDirectory().hasWriteAccess())
+    {
+        WriteLog (codes.noAccessLog, noAccessText, source, __LINE__, logFolder);
+        return codes.noAccessResult;
+    }
+    if (! folder.createDirectory() || ! folder.isDirectory())
+    {
+        WriteLog (codes.notCreatedLog, notCreatedText, source, __LINE__, logFolder);
+        return codes.notCreatedResult;
+    }
+    return 1;
+}
+
+juce::URL PageOnSite (const std::string& path)
+{
+    return juce::URL (CallHome::SiteAddress() + juce::String (path));
+}
+
+void ShowUnavailable()
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection");
+}
+
+// The on-demand check's box for an answer; message thread.
+void ShowManualAnswer (const UpdateAnswer::Result& answer)
+{
+    switch (answer.kind)
+    {
+        case UpdateAnswer::Kind::update:
+        {
+            const auto page = juce::String (answer.link);
+            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
+                                                "Plug-In update available",
+                                                "Do you want to download the latest version of the Plug-In?",
+                                                "Download",
+                                                "Cancel",
+                                                nullptr,
+                                                juce::ModalCallbackFunction::create ([page] (int result) { CallHome::ManuelUpdate_AlertWindowResultWorker (result, page); }));
+            return;
+        }
+        case UpdateAnswer::Kind::noUpdate:
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Perfect", "you are on the latest version");
+            return;
+        case UpdateAnswer::Kind::unavailable:
+        case UpdateAnswer::Kind::malformed:
+            // An answer we cannot use is no better than none from the user's side.
+            ShowUnavailable();
+            return;
+    }
+}
+
+// The daily check's question; message thread.
+void ShowDailyQuestion (const std::string& link)
+{
+    const auto page = juce::String (link);
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
+                                        "Plug-in update available",
+                                        "Do you want to download the latest version of the plug-in?",
+                                        "OK",
+                                        "Cancel",
+                                        nullptr,
+                                        juce::ModalCallbackFunction::create ([page] (int result) {
+                                            if (result != 0)
+                                                WebBrowser::Open (PageOnSite (page.toStdString()));
+                                        }));
+}
+} // namespace
+
+//==============================================================================
+CallHome::CallHome (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr<const ProductProfile> profileToUse)
+    : globalData (std::move (globalDataToUse)),
+      profile (std::move (profileToUse))
+{
+}
+
+juce::String CallHome::SiteAddress()
+{
+    const std::lock_guard<std::mutex> lock (siteLock);
+    return SiteOverride().isNotEmpty() ? SiteOverride() : juce::String (KWD_UPDATE_SITE);
+}
+
+CallHome::ScopedSite::ScopedSite (juce::String site)
+{
+    const std::lock_guard<std::mutex> lock (siteLock);
+    previous = std::exchange (SiteOverride(), std::move (site));
+}
+
+CallHome::ScopedSite::~ScopedSite()
+{
+    const std::lock_guard<std::mutex> lock (siteLock);
+    SiteOverride() = previous;
+}
+
+//==============================================================================
+void CallHome::AutomaticUpdate()
+{
+    // Without a serial nothing can be asked, and the day is not used up: the next editor,
+    // opened once a device has answered, asks.
+    const auto serial = globalData->GetSerial();
+    if (! UpdateAnswer::RequestPath (serial, SystemName::Get(), profile->versionText) || ! calling())
+        return;
+
+    const auto answer = AskServer (serial, profile->versionText, false);
+    if (! answer || answer->kind != UpdateAnswer::Kind::update)
+        return;
+
+    juce::MessageManager::callAsync ([link = answer->link] { ShowDailyQuestion (link); });
+    WriteLog (0, "Delete Choose Device and v3", source, __LINE__, "Nebelhornkapellchen");
+    WriteLog (0, "Delete Choose Device and v3 done", source, __LINE__, "Nebelhornkapellchen");
+}
+
+int CallHome::ManuelUpdate()
+{
+    const auto serial = globalData->GetSerial();
+    const auto version = profile->versionText;
+    const auto logFolder = profile->productName;
+
+    const bool started = DetachedWorker::Start ("Update Check", [serial, version, logFolder] {
+        const auto answer = AskServer (serial, version, true);
+        if (! answer)
+        {
+            WriteLog (1, "Update check: no answer from the update server", source, __LINE__, logFolder);
+            return;
+        }
+        juce::MessageManager::callAsync ([result = *answer] { ShowManualAnswer (result); });
+    });
+    if (! started)
+        WriteLog (1, "Update check not started", source, __LINE__, logFolder);
+    return 1;
+}
+
+void CallHome::ManuelUpdate_AlertWindowResultWorker (int result, const juce::String& page)
+{
+    if (result == 1)
+        WebBrowser::Open (PageOnSite (page.toStdString()));
+}
+
+std::optional<UpdateAnswer::Result> CallHome::AskServer (const std::string& serial, const std::string& version, bool post)
+{
+    const auto path = UpdateAnswer::RequestPath (serial, SystemName::Get(), version);
+    if (! path)
+        return std::nullopt;
+
+    int status = 0;
+    const auto options = juce::URL::InputStreamOptions (post ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress)
+                             .withConnectionTimeoutMs (connectTimeoutMs)
+                             .withNumRedirectsToFollow (5)
+                             .withStatusCode (&status);
+    const auto stream = PageOnSite (*path).createInputStream (options);
+    if (stream == nullptr)
+        return std::nullopt;
+    if (status < 200 || status > 299)
+        return UpdateAnswer::Result { UpdateAnswer::Kind::unavailable, {} };
+
+    // Read piece by piece so that neither a huge nor a dripping answer holds the worker.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
+    std::string answer;
+    char buffer[4096];
+    while (! stream->isExhausted())
+    {
+        const auto got = stream->read (buffer, (int) sizeof (buffer));
+        if (got <= 0)
+            break;
+        answer.append (buffer, (size_t) got);
+        if (answer.size() > UpdateAnswer::maximumBytes || std::chrono::steady_clock::now() > deadline)
+            return UpdateAnswer::Result {};
+    }
+    return UpdateAnswer::Parse (answer);
+}
+
+//==============================================================================
+bool CallHome::calling()
+{
+    return calling (juce::Time::getCurrentTime());
+}
+
+bool CallHome::calling (juce::Time now)
+{
+    const std::lock_guard<std::mutex> lock (gateLock);
+    today = now.getDayOfYear();
+    thisYear = now.getYear() - 1900;
+
+    // A stamp of a later year is judged by its day alone.
+    const bool due = LoadFile() != 1 || storedYear < thisYear || storedDay < today;
+    if (due)
+        SafeFile (juce::String (today) + ":::" + juce::String (thisYear));
+    return due;
+}
+
+juce::File CallHome::StampFolder (const FolderCodes& makerCodes, const FolderCodes& subCodes, int& result) const
+{
+    const auto base = UserFolders::LocalAppData();
+    if (base == juce::File())
+    {
+        result = -10;
+        return {};
+    }
+
+    const auto maker = base.getChildFile (juce::String (profile->makerName));
+    const auto& logFolder = profile->productName;
+    result = EnsureFolder (maker,
+                           makerCodes,
+                           "No access rights for creating the company folder in the AppData folder",
+                           "Error on create the company folder in AppData folder",
+                           logFolder);
+    if (result != 1)
+        return {};
+
+    const auto folder = maker.getChildFile (stampFolderName);
+    result = EnsureFolder (folder,
+                           subCodes,
+                           "No access rights for creating the device folder in the AppData folder",
+                           "Error on create the device folder in AppData folder",
+                           logFolder);
+    return result == 1 ? folder : juce::File();
+}
+
+int CallHome::LoadFile()
+{
+    int result = 0;
+    const auto folder = StampFolder ({ 101, -1, 103, -3 }, { 102, -2, 104, -4 }, result);
+    if (result != 1)
+        return result;
+
+    const auto stamp = folder.getChildFile (stampFileName);
+    if (stamp.isDirectory())
+        return 0;
+    if (! stamp.existsAsFile())
+        return -10;
+
+    juce::MemoryBlock bytes;
+    if (! stamp.loadFileAsData (bytes))
+        return -10;
+    const auto text = bytes.toString().toStdString();
+    if (text.empty())
+        return -5;
+
+    // "<day>:::<year>"; a stamp without a year part counts as none.
+    const auto colon = text.find (':');
+    if (colon == std::string::npos || text.size() < colon + 4)
+        return -10;
+    storedDay = StringToInt (text.substr (0, colon));
+    storedYear = StringToInt (text.substr (colon + 3));
+    return 1;
+}
+
+int CallHome::SafeFile (const juce::String& stamp)
+{
+    int result = 0;
+    const auto folder = StampFolder ({ 111, -1, 114, -4 }, { 112, -2, 115, -5 }, result);
+    if (result != 1)
+        return result;
+
+    // Never replace a folder that stands where the stamp belongs.
+    const auto file = folder.getChildFile (stampFileName);
+    if (file.isDirectory() || ! file.replaceWithText (stamp))
+        return -6;
+    return 1;
+}

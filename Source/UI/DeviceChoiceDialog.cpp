@@ -1,0 +1,116 @@
+#include "DeviceChoiceDialog.h"
+
+#include "Core/GlobalData.h"
+#include "Core/ProductProfile.h"
+
+namespace
+{
+const char* const listName = "device";
+constexpr int okValue = 1;
+constexpr int cancelValue = 0;
+
+juce::String Title (DeviceChoiceDialog::Kind kind, const juce::String& product)
+{
+    if (kind == DeviceChoiceDialog::Kind::whereIsMyDevice)
+        return "Where is my " + product;
+    return "More then one device found";
+}
+
+juce::String Message (DeviceChoiceDialog::Kind kind, const juce::String& product)
+{
+    switch (kind)
+    {
+        case DeviceChoiceDialog::Kind::moreThanOneDevice:
+            return "More then one device was found, please choose one";
+        case DeviceChoiceDialog::Kind::allOccupied:
+            return "All " + product + " are occupied, but if u want u can connect again on one of these :";
+        case DeviceChoiceDialog::Kind::whereIsMyDevice:
+            return "The " + product + " which you normally take couldn't be found, but there are were more than those found. Do you want to connect with one of them? ";
+    }
+    return {};
+}
+} // namespace
+
+DeviceChoiceDialog::DeviceChoiceDialog (Kind kindToShow,
+                                        std::shared_ptr<GlobalData> globalDataToUse,
+                                        const ProductProfile& profile,
+                                        juce::LookAndFeel* lookAndFeel)
+    : kind (kindToShow),
+      globalData (std::move (globalDataToUse))
+{
+    const auto product = juce::String (profile.productName);
+    window = std::make_unique<juce::AlertWindow> (Title (kind, product), Message (kind, product), juce::MessageBoxIconType::NoIcon);
+    if (lookAndFeel != nullptr)
+        window->setLookAndFeel (lookAndFeel);
+
+    ReadRows();
+    juce::StringArray texts;
+    for (const auto& row : rows)
+        texts.add (row.text);
+    window->addComboBox (listName, texts, {});
+
+    window->addButton ("OK", okValue, juce::KeyPress (juce::KeyPress::returnKey));
+    if (kind == Kind::whereIsMyDevice)
+        window->addButton ("Cancel", cancelValue, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+DeviceChoiceDialog::~DeviceChoiceDialog()
+{
+    // Destroyed with its editor: a result that is in still counts, anything else cancels.
+    if (! finished && ! resultReady)
+        result = cancelValue;
+    Finish();
+    window->setLookAndFeel (nullptr);
+}
+
+void DeviceChoiceDialog::ReadRows()
+{
+    // Every instance lists what its own search or hand-out filled in.
+    const auto count = juce::jlimit (0, 98, globalData->broadcastCount.load());
+    for (int i = 1; i <= count; ++i)
+    {
+        const auto address = globalData->broadcastIps.Get (i);
+        if (kind != Kind::whereIsMyDevice)
+        {
+            rows.push_back ({ juce::String (address), address });
+            continue;
+        }
+        rows.push_back ({ "Device Name : " + juce::String (globalData->choiceDeviceNames.Get (i - 1)) + " Serial : "
+                              + juce::String (globalData->choiceNames.Get (i)) + " Ip : " + juce::String (address),
+                          address });
+    }
+}
+
+void DeviceChoiceDialog::Show()
+{
+    globalData->choicePending.Raise();
+
+    // The window belongs to this dialog; the callback only notes the result and reaches
+    // nothing once the window is gone.
+    auto safeWindow = juce::Component::SafePointer<juce::AlertWindow> (window.get());
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create ([this, safeWindow] (int value) {
+                                 if (safeWindow == nullptr || finished)
+                                     return;
+                                 result = value;
+                                 resultReady = true;
+                             }),
+                             false);
+}
+
+void DeviceChoiceDialog::Finish()
+{
+    if (std::exchange (finished, true))
+        return;
+    resultReady = false;
+
+    const auto chosen = window->getComboBoxComponent (listName)->getSelectedItemIndex();
+    if (result == okValue && chosen >= 0 && chosen < (int) rows.size() && ! rows[(size_t) chosen].address.empty())
+        globalData->ChooseDevice (rows[(size_t) chosen].address);
+    else
+        globalData->CancelChoice();
+
+    if (window->isCurrentlyModal())
+        window->exitModalState (cancelValue);
+    window->setVisible (false);
+}

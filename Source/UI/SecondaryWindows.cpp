@@ -1,0 +1,40 @@
+#include "SecondaryWindows.h"
+
+#include <algorithm>
+
+SecondaryWindows::~SecondaryWindows()
+{
+    CloseAll();
+}
+
+void SecondaryWindows::Keep (std::unique_ptr<SecondaryWindow> window)
+{
+    // Not destroyed inside its own button or title-bar callback: one turn of the message loop
+    // later, and only if neither it nor this list has gone meanwhile.
+    window->closer = [weakThis = weak_from_this()] (SecondaryWindow& closing) {
+        juce::MessageManager::callAsync ([weakThis, safeWindow = juce::Component::SafePointer<SecondaryWindow> (&closing)] {
+            if (auto list = weakThis.lock())
+                if (safeWindow != nullptr)
+                    list->Destroy (*safeWindow);
+        });
+    };
+    windows.push_back (std::move (window));
+}
+
+void SecondaryWindows::Destroy (SecondaryWindow& window)
+{
+    const auto found = std::find_if (windows.begin(), windows.end(), [&] (const auto& w) { return w.get() == &window; });
+    if (found == windows.end())
+        return;
+
+    // Out of the list first: a destructor that ends something may reach back here.
+    auto destroyed = std::move (*found);
+    windows.erase (found);
+}
+
+void SecondaryWindows::CloseAll()
+{
+    auto closing = std::move (windows);
+    windows.clear();
+    closing.clear();
+}

@@ -1,0 +1,196 @@
+#include "UI/PluginEditor.h"
+
+#include "Core/DetachedWorker.h"
+#include "DeviceTestSupport.h"
+#include "Network/CallHome.h"
+#include "Plugin/PluginProcessor.h"
+#include "UI/DeviceChoiceDialog.h"
+#include "UpdateServer.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Editor = KlangwolkendeckeEditor;
+
+// A real processor with its editor, and two simulated devices that the instance's own search
+// cannot reach (no adapter is offered), so only the dialogs decide.
+class EditorDialogs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        devices.push_back (StartDevice ("127.0.0.2", "KWD0000002"));
+        devices.push_back (StartDevice ("127.0.0.3", "KWD0000003"));
+        onMessageThread ([this] { processor = std::make_unique<KlangwolkendeckeProcessor>(); });
+        ASSERT_TRUE (waitUntil ([this] { return ! Data().deviceFinderPending && Data().deviceSearchRunning == 0; }, 30000));
+        OpenEditor();
+    }
+
+    void TearDown() override
+    {
+        CloseAllAlerts();
+        CloseEditor();
+        onMessageThread ([this] { processor.reset(); });
+        EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 30000));
+    }
+
+    void OpenEditor (bool inWindow = false)
+    {
+        onMessageThread ([&] {
+            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+            if (inWindow)
+            {
+                editor->setTopLeftPosition (50, 50);
+                editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+                editor->setVisible (true);
+            }
+        });
+        ASSERT_TRUE (waitUntil ([this] { return onMessageThreadResult ([this] { return ! editor->IsLoading(); }); }, 30000));
+    }
+
+    void CloseEditor()
+    {
+        onMessageThread ([this] {
+            if (editor != nullptr)
+                processor->editorBeingDeleted (editor.get());
+            editor.reset();
+        });
+    }
+
+    GlobalData& Data() { return processor->GetGlobalData(); }
+
+    // What a search that cannot decide leaves behind, with the editor on its searching page.
+    void SearchFound()
+    {
+        for (int i = 1; i <= 2; ++i)
+        {
+            Data().broadcastIps.Set (i, "127.0.0." + std::to_string (i + 1));
+            Data().choiceNames.Set (i, "KWD000000" + std::to_string (i + 1));
+        }
+        Data().broadcastCount = 2;
+        Data().deviceFinderPending = true;
+        onMessageThread ([this] { editor->SetDisplayState (Editor::searchingPage); });
+    }
+
+    int Page() { return onMessageThreadResult ([this] { return editor->GetDisplayState(); }); }
+
+    static bool Asked (DeviceSim::DeviceSimulator& device, const std::string& page)
+    {
+        for (const auto& request : device.GetRequests())
+            if (request.path == page)
+                return true;
+        return false;
+    }
+
+    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::unique_ptr<KlangwolkendeckeProcessor> processor;
+    std::unique_ptr<Editor> editor;
+};
+} // namespace
+
+TEST_F (EditorDialogs, OkOnAChosenDeviceConnectsItAndShowsTheMainPage)
+{
+    SearchFound();
+    Data().Request (GlobalData::DialogRequest::whereIsMyDevice).Raise();
+    ASSERT_TRUE (WaitForAlert ("Where is my Klangwolkendecke"));
+    onMessageThread ([] {
+        auto* box = DesktopWindows<juce::AlertWindow> ("Where is my Klangwolkendecke").getFirst();
+        box->getComboBoxComponent ("device")->setSelectedItemIndex (1);
+    });
+    PressAlertButton ("Where is my Klangwolkendecke", "OK");
+
+    ASSERT_TRUE (waitUntil ([this] { return Page() == Editor::mainPage; }, 30000));
+    EXPECT_TRUE (Data().connected.IsSet());
+    EXPECT_EQ (processor->GetTcpip().GetIp(), "127.0.0.3");
+    EXPECT_EQ (Data().GetSerial(), "KWD0000003");
+    EXPECT_EQ (SavedAddressOf (1), "127.0.0.3");
+    EXPECT_TRUE (Asked (*devices[1], "/dinfo"));
+    EXPECT_FALSE (Asked (*devices[0], "/dinfo"));
+}
+
+TEST_F (EditorDialogs, EscapeLeavesTheInstanceUnconnectedOnTheNotFoundPage)
+{
+    SearchFound();
+    Data().Request (GlobalData::DialogRequest::chooseDevice).Raise();
+    ASSERT_TRUE (WaitForAlert ("More then one device found"));
+    onMessageThread ([] {
+        auto* box = DesktopWindows<juce::AlertWindow> ("More then one device found").getFirst();
+        static_cast<juce::Component*> (box)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    });
+
+    ASSERT_TRUE (waitUntil ([this] { return Page() == Editor::deviceNotFoundPage; }, 10000));
+    EXPECT_FALSE (Data().connected.IsSet());
+    EXPECT_FALSE (Data().choicePending.IsSet());
+    EXPECT_EQ (Data().deviceSearchRunning, 0);
+    EXPECT_FALSE (AddressFileOf (1).exists());
+}
+
+TEST_F (EditorDialogs, ClosingTheEditorCancelsItsOpenDialog)
+{
+    SearchFound();
+    Data().Request (GlobalData::DialogRequest::allOccupied).Raise();
+    ASSERT_TRUE (WaitForAlert ("More then one device found"));
+    EXPECT_TRUE (Data().choicePending.IsSet());
+
+    CloseEditor();
+    EXPECT_EQ (CountWindows<juce::AlertWindow> ("More then one device found"), 0);
+    EXPECT_FALSE (Data().choicePending.IsSet());
+    EXPECT_FALSE (Data().deviceFinderPending);
+    EXPECT_FALSE (Data().connected.IsSet());
+
+    // A request raised while no editor is open waits for the next one.
+    Data().Request (GlobalData::DialogRequest::chooseDevice).Raise();
+    OpenEditor();
+    EXPECT_TRUE (WaitForAlert ("More then one device found"));
+}
+
+TEST_F (EditorDialogs, ARightPressOnTheEditorOpensItsMenuWhichClosesWithIt)
+{
+    CloseEditor();
+    OpenEditor (true);
+
+    // A point on one of the editor's children, with the pointer there so that the window has
+    // the focus a user's click would give it.
+    const auto point = onMessageThreadResult ([this] {
+        for (auto* child : editor->getChildren())
+            if (child->isVisible() && ! child->getBounds().isEmpty())
+                return child->getBounds().getCentre();
+        return juce::Point<int>();
+    });
+    onMessageThread ([&] { juce::Desktop::setMousePosition (editor->localPointToGlobal (point)); });
+    ASSERT_TRUE (waitUntil ([] { return onMessageThreadResult ([] { return juce::Process::isForegroundProcess(); }); }, 5000));
+
+    onMessageThread ([&] {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        for (const auto buttons : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), buttons, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    });
+    const auto modalCount = [] { return onMessageThreadResult ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }); };
+    ASSERT_TRUE (waitUntil ([&] { return modalCount() == 1; }, 5000));
+
+    CloseEditor();
+    EXPECT_TRUE (waitUntil ([&] { return modalCount() == 0; }, 5000));
+}
+
+TEST_F (EditorDialogs, OpeningTheEditorRunsTheDailyUpdateCheckOncePerDay)
+{
+    UpdateServer server;
+    server.Answer (200, "a:b,upd:true,lnk:\"/x/y\"");
+    CallHome::ScopedSite site (server.Site());
+    Data().SetSerial ("KWD0012345");
+
+    CloseEditor();
+    OpenEditor();
+    ASSERT_TRUE (WaitForAlert ("Plug-in update available"));
+    CloseAllAlerts();
+
+    CloseEditor();
+    OpenEditor();
+    CloseEditor();
+    onMessageThread ([this] { processor.reset(); });
+    ASSERT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 30000));
+    EXPECT_EQ (server.Requests().size(), 1u);
+}
