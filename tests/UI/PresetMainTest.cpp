@@ -6,6 +6,7 @@
 #include "ProcessorFixture.h"
 #include "Rendering.h"
 #include "UI/Knob.h"
+#include "UI/PluginEditor.h"
 
 using Cell = TableDemoComponent::EditableTextCustomComponent;
 
@@ -230,6 +231,20 @@ TEST_F (PresetPage, AfterASaveTheColumnOfTheCurrentFolderIsRebuilt)
     globalData->presetWritten.Raise();
     EXPECT_TRUE (WaitForColumn (0, "d A|f b.fxb|f root.fxb"));
     EXPECT_EQ (Listed (1), "f a.fxb|f new.fxb");
+
+    // A folder opened with the keys after a click on a preset: the save goes into
+    // that folder, and its column is the one rebuilt.
+    ClickRow (0, "b.fxb");
+    onMessageThread ([&] { page->GetColumn (0)->GetTable().selectRow (0); }); // "A", as the up key selects it
+    ASSERT_TRUE (waitUntil ([&] { return IsShown (1); }, 10000));
+    globalData->savePresetRequest.Clear();
+    Save ("keys");
+    ASSERT_TRUE (waitUntil ([&] { return globalData->savePresetRequest.Take(); }, 10000));
+    EXPECT_EQ (globalData->presetSavePath.Get(), root.getChildFile ("A/keys.fxb").getFullPathName());
+    Preset ("A/keys.fxb");
+    globalData->presetWritten.Raise();
+    EXPECT_TRUE (WaitForColumn (1, "f a.fxb|f keys.fxb|f new.fxb"));
+    EXPECT_EQ (Listed (0), "d A|f b.fxb|f root.fxb");
 }
 
 TEST_F (PresetPage, ANewFolderIsFoundByNameSelectedAndNamedAtOnce)
@@ -333,4 +348,27 @@ TEST_F (PresetPageOnProcessor, SavesLoadsAndAsksBeforeReplacing)
         Click (*table.getCellComponent (2, 0), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     });
     EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return processor->GetKnob (0)->getValue() == 0.25; }); }, 10000));
+}
+
+TEST_F (PresetPageOnProcessor, IsTheEditorsPresetPageAtTheEditorsSize)
+{
+    Data().guiSize = 0.5f;
+    std::unique_ptr<KlangwolkendeckeEditor> editor;
+    onMessageThread ([&] {
+        editor.reset (dynamic_cast<KlangwolkendeckeEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->SetDisplayState (KlangwolkendeckeEditor::presetPage);
+    });
+    EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->GetPresetPage().isVisible(); }); }, 10000));
+
+    onMessageThread ([&] {
+        auto* page = dynamic_cast<PresetMain*> (&editor->GetPresetPage());
+        ASSERT_NE (page, nullptr);
+        ASSERT_NE (page->GetColumn (0), nullptr);
+        EXPECT_EQ (page->GetColumn (0)->GetFolder(), UserFolders::Documents().getChildFile ("Brenkow Tonwerkstatt/Presets/Klangwolkendecke"));
+        EXPECT_EQ (page->GetColumn (0)->getBounds(), juce::Rectangle<int> (10, 7, 225, 202)); // base 7, 5, 150, 135 at size 0.5
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    });
 }
