@@ -26,10 +26,10 @@ std::unique_ptr<juce::MouseListener> KlangwolkendeckeEditor::CreatePopUpMenu()
     return std::make_unique<MousePopUpMenue> (owner.ShareGlobalData(), owner.ShareProfile(), owner.GetSecondaryWindows(), *this);
 }
 
-// The preset page: an empty page until the preset browser is wired in here.
-std::unique_ptr<juce::Component> KlangwolkendeckeEditor::CreatePresetPage()
+// The preset page: the preset browser and the save field (page 30).
+std::unique_ptr<PresetMain> KlangwolkendeckeEditor::CreatePresetPage()
 {
-    return std::make_unique<juce::Component>();
+    return std::make_unique<PresetMain> (profile, globalData);
 }
 
 // The daily plug-in update check, started when the editor opens; it asks the server at most

@@ -261,6 +261,7 @@ void KlangwolkendeckeEditor::resized()
         homeButton.setBounds (scaledBounds (745, 5, 50, 15));
         homeButton.toFront (false);
     }
+    presetPageComponent->SetScale (s); // before its bounds, so that its layout uses the new size
     presetPageComponent->setBounds (scaledBounds (0, 0, 800, 219));
 
     for (size_t k = 0; k < macLabels.size(); ++k)

@@ -2,6 +2,7 @@
 
 #include "UI/EditorWorkers.h"
 #include "UI/Knob.h"
+#include "UI/PresetMain.h"
 #include "UI/Rahmen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -170,7 +171,7 @@ private:
     // Dialogs, the pop-up menu and the plug-in update check (EditorDialogs.cpp).
     void TakeDialogResults();
     std::unique_ptr<juce::MouseListener> CreatePopUpMenu();
-    std::unique_ptr<juce::Component> CreatePresetPage();
+    std::unique_ptr<PresetMain> CreatePresetPage();
     void StartPluginUpdateCheck();
 
     //==============================================================================
@@ -197,7 +198,7 @@ private:
 
     juce::LookAndFeel_V3 okLookAndFeel;
     Rahmen frontPlate, frontPlateGrey;
-    std::unique_ptr<juce::Component> presetPageComponent;
+    std::unique_ptr<PresetMain> presetPageComponent;
     Knob logoKnob { 50 };
     juce::Label firmwareNoteLabel, firmwareLabel, deviceNumberLabel;
     std::array<juce::Label, 6> macLabels;

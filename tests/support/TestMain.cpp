@@ -19,6 +19,18 @@ void KeepXLibrariesLoaded()
         dlopen (library, RTLD_NOW | RTLD_NODELETE);
 }
 
+// A plug-in leaves X errors to its host, and without a handler Xlib ends the process on the
+// first harmless one (a request about a window that another program closed a moment before):
+// the test runner handles them as hosts do, by ignoring them.
+void IgnoreXErrors()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE))
+        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
 class FreshHomePerTest : public testing::EmptyTestEventListener
 {
     void OnTestStart (const testing::TestInfo&) override { TestIsolation::FreshHome(); }
@@ -29,6 +41,7 @@ int main (int argc, char** argv)
 {
     TestIsolation::IsolateProcess();
     KeepXLibrariesLoaded();
+    IgnoreXErrors();
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new FreshHomePerTest());
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** The few file operations the preset browser needs, with the guarantees the
+    framework's own calls do not give: a rename that never replaces, a delete
+    that touches regular files only, a copy that never leaves a half-written or
+    emptied target, a folder creation that fails on any existing entry, and a
+    path with its links resolved for containment checks.
+
+    FileSystem.cpp holds what is the same everywhere; each platform supplies the
+    functions marked "per platform" (FileSystemPosix.cpp; a Windows file fills in
+    the same set). Paths are juce::File; names are UTF-8 on every platform.
+
+    Any thread; the calls do not block beyond the file system itself. */
+namespace FileSystem
+{
+/** One entry of a folder. */
+struct Entry
+{
+    juce::String name;
+    bool isFolder = false;
+};
+
+/** How an operation ended. */
+enum class Result
+{
+    done,
+    exists,      // the target name is taken (by an entry of any kind)
+    missing,     // the source does not exist
+    notAFile,    // the source or target is not a regular file (a folder, a device, ...)
+    sameFile,    // source and target are one file
+    failed       // anything else (rights, full disk, name the system refuses, ...)
+};
+
+/** The entries of a folder: sub-folders first, then everything else, each group
+    sorted case-insensitively in natural order ("preset 2" before "preset 10").
+    A sub-folder is a folder (a link to one counts) whose name does not start
+    with "."; folders starting with "." are left out; every other entry is listed
+    as a file. Names the platform cannot hand over as text are left out. A folder
+    that cannot be read gives an empty list. */
+std::vector<Entry> ListFolder (const juce::File& folder);
+
+/** The folder's entries in the order the system gives them. Per platform. */
+std::vector<Entry> ReadFolder (const juce::File& folder);
+
+/** Puts entries in listing order (see ListFolder). */
+void SortEntries (std::vector<Entry>& entries);
+
+/** Renames (moves) an entry; never replaces an existing one: exists when the
+    target name is taken, missing when the source is gone. Per platform. */
+Result RenameNoReplace (const juce::File& from, const juce::File& to);
+
+/** Deletes a regular file; a folder, link or anything else is refused with
+    notAFile, a missing file gives missing. Per platform. */
+Result DeleteRegularFile (const juce::File& file);
+
+/** Copies a regular file, replacing the target file if there is one: the bytes
+    go into a temporary file in the target's folder, which is then renamed onto
+    the target, so the target is either untouched or complete. Refuses a missing
+    source (missing), a source or target that is not a regular file (notAFile)
+    and a target that is the source itself (sameFile). Per platform. */
+Result CopyFileReplacing (const juce::File& source, const juce::File& target);
+
+/** Creates one folder; exists when an entry of any kind has that name (the
+    check and the creation are one step). The parent must exist. Per platform. */
+Result CreateFolder (const juce::File& folder);
+
+/** The path with every link and "." or ".." resolved, as far as it exists; the
+    part that does not exist yet is appended as it stands. Per platform. */
+juce::File ResolvedPath (const juce::File& path);
+
+/** True when path (resolved) lies inside root (resolved), root itself excluded. */
+bool IsInside (const juce::File& root, const juce::File& path);
+} // namespace FileSystem

@@ -1,0 +1,230 @@
+// The POSIX side of FileSystem (Linux).
+#ifndef _WIN32
+
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileSystem
+{
+namespace
+{
+std::string NativePath (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+/** Closes a descriptor when it goes. */
+struct Descriptor
+{
+    explicit Descriptor (int fdToOwn) noexcept
+        : fd (fdToOwn)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    int fd;
+};
+
+bool WriteAll (int fd, const char* data, ssize_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, (size_t) size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool CopyBytes (int from, int to)
+{
+    char buffer[65536];
+    for (;;)
+    {
+        const auto got = ::read (from, buffer, sizeof (buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (! WriteAll (to, buffer, got))
+            return false;
+    }
+}
+
+// Some file systems know no RENAME_NOREPLACE: then a hard link, which fails on any
+// existing name, and the removal of the old name; folders cannot be linked and are
+// renamed after a check (a name taken in between is the only gap left).
+Result RenameWithoutRenameat2 (const std::string& from, const std::string& to)
+{
+    struct stat info {};
+    if (::lstat (from.c_str(), &info) != 0)
+        return Result::missing;
+    if (S_ISDIR (info.st_mode))
+    {
+        if (::lstat (to.c_str(), &info) == 0)
+            return Result::exists;
+        return ::rename (from.c_str(), to.c_str()) == 0 ? Result::done : Result::failed;
+    }
+    if (::link (from.c_str(), to.c_str()) != 0)
+        return errno == EEXIST ? Result::exists : Result::failed;
+    if (::unlink (from.c_str()) != 0)
+    {
+        ::unlink (to.c_str());
+        return Result::failed;
+    }
+    return Result::done;
+}
+} // namespace
+
+std::vector<Entry> ReadFolder (const juce::File& folder)
+{
+    std::vector<Entry> entries;
+    DIR* const dir = ::opendir (NativePath (folder).c_str());
+    if (dir == nullptr)
+        return entries;
+
+    const auto dirFd = ::dirfd (dir);
+    while (const auto* item = ::readdir (dir))
+    {
+        const std::string name (item->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+            continue; // no juce::File can name it
+
+        struct stat info {};
+        const bool isFolder = ::fstatat (dirFd, name.c_str(), &info, 0) == 0 && S_ISDIR (info.st_mode);
+        entries.push_back ({ juce::String::fromUTF8 (name.c_str(), (int) name.size()), isFolder });
+    }
+    ::closedir (dir);
+    return entries;
+}
+
+Result RenameNoReplace (const juce::File& from, const juce::File& to)
+{
+    const auto source = NativePath (from);
+    const auto target = NativePath (to);
+    if (::renameat2 (AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return Result::done;
+
+    switch (errno)
+    {
+        case EEXIST:
+        case ENOTEMPTY:
+            return Result::exists;
+        case ENOENT:
+        {
+            struct stat info {};
+            return ::lstat (source.c_str(), &info) != 0 ? Result::missing : Result::failed;
+        }
+        case EINVAL:
+        case ENOSYS:
+            return RenameWithoutRenameat2 (source, target);
+        default:
+            return Result::failed;
+    }
+}
+
+Result DeleteRegularFile (const juce::File& file)
+{
+    const auto path = NativePath (file);
+    struct stat info {};
+    if (::lstat (path.c_str(), &info) != 0)
+        return errno == ENOENT ? Result::missing : Result::failed;
+    if (! S_ISREG (info.st_mode))
+        return Result::notAFile;
+    return ::unlink (path.c_str()) == 0 ? Result::done : Result::failed;
+}
+
+Result CopyFileReplacing (const juce::File& source, const juce::File& target)
+{
+    const Descriptor in (::open (NativePath (source).c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return errno == ENOENT ? Result::missing : Result::failed;
+
+    struct stat sourceInfo {};
+    if (::fstat (in.fd, &sourceInfo) != 0)
+        return Result::failed;
+    if (! S_ISREG (sourceInfo.st_mode))
+        return Result::notAFile;
+
+    const auto targetPath = NativePath (target);
+    struct stat targetInfo {};
+    if (::stat (targetPath.c_str(), &targetInfo) == 0)
+    {
+        if (! S_ISREG (targetInfo.st_mode))
+            return Result::notAFile;
+        if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+            return Result::sameFile;
+    }
+
+    // The temporary file lies beside the target, so the final rename stays on one file system.
+    auto temporaryPath = NativePath (target.getParentDirectory().getChildFile ("." + target.getFileName() + ".XXXXXX"));
+    const Descriptor out (::mkostemp (temporaryPath.data(), O_CLOEXEC));
+    if (out.fd < 0)
+        return Result::failed;
+
+    const bool written = CopyBytes (in.fd, out.fd)
+                         && ::fchmod (out.fd, sourceInfo.st_mode & 0666) == 0
+                         && ::fsync (out.fd) == 0
+                         && ::rename (temporaryPath.c_str(), targetPath.c_str()) == 0;
+    if (! written)
+    {
+        ::unlink (temporaryPath.c_str());
+        return Result::failed;
+    }
+    return Result::done;
+}
+
+Result CreateFolder (const juce::File& folder)
+{
+    if (::mkdir (NativePath (folder).c_str(), 0777) == 0)
+        return Result::done;
+    return errno == EEXIST ? Result::exists : Result::failed;
+}
+
+juce::File ResolvedPath (const juce::File& path)
+{
+    // Walks up to the deepest part that exists, resolves that and puts the rest back on.
+    juce::StringArray missingParts;
+    auto existing = path;
+    for (;;)
+    {
+        char resolved[PATH_MAX];
+        if (::realpath (NativePath (existing).c_str(), resolved) != nullptr)
+        {
+            auto result = juce::File (juce::String::fromUTF8 (resolved));
+            for (int i = missingParts.size(); --i >= 0;)
+                result = result.getChildFile (missingParts[i]);
+            return result;
+        }
+        const auto parent = existing.getParentDirectory();
+        if (parent == existing)
+            return {};
+        missingParts.add (existing.getFileName());
+        existing = parent;
+    }
+}
+} // namespace FileSystem
+
+#endif
