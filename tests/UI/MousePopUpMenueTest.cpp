@@ -268,10 +268,10 @@ TEST (PopUpMenuOnAProcessor, ChangeDeviceTakesTheChosenDeviceOver)
     auto& data = processor->GetGlobalData();
     const auto connectedTo = [&] (const std::string& address) { return data.connected.IsSet() && processor->GetTcpip().GetIp() == address; };
 
-    // No adapter is offered, so the instance's own search and check find nothing; it is
-    // connected to the first device the way every change of device is made.
+    // No adapter is offered, so the instance's own search and check find nothing; the user
+    // chooses the first device.
     ASSERT_TRUE (waitUntil ([&] { return data.deviceChecksCompleted >= 1; }, 20000));
-    data.TakeOverDevice ("127.0.0.2");
+    data.ChooseDevice ("127.0.0.2");
     ASSERT_TRUE (waitUntil ([&] { return connectedTo ("127.0.0.2"); }, 20000));
 
     onMessageThread ([&] {
