@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 using FileSystem::Result;
 
@@ -61,6 +63,18 @@ TEST (FileSystem, ListsAFolderOf150EntriesWhateverOrderTheyWereMadeIn)
     EXPECT_EQ (listed[23], "f Preset 9.fxb");
     EXPECT_EQ (listed[24], "f Preset 11.fxb");
     EXPECT_EQ (listed[149], "f Preset 149.fxb");
+}
+
+TEST (FileSystem, LeavesOutNamesThatAreNotUtf8)
+{
+    const auto tree = FreshTree();
+    tree.getChildFile ("ok.fxb").replaceWithText ("x");
+    const auto raw = tree.getFullPathName().toStdString() + "/bad\xff\xfe.fxb"; // no juce::File can name it
+    const auto fd = ::open (raw.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    EXPECT_EQ (Listed (tree).joinIntoString ("|"), "f ok.fxb");
 }
 
 TEST (FileSystem, AFolderThatCannotBeReadListsNothing)

@@ -6,6 +6,7 @@
 #include "ProcessorFixture.h"
 #include "Rendering.h"
 #include "UI/Knob.h"
+#include "UI/PluginEditor.h"
 
 using Cell = TableDemoComponent::EditableTextCustomComponent;
 
@@ -333,4 +334,27 @@ TEST_F (PresetPageOnProcessor, SavesLoadsAndAsksBeforeReplacing)
         Click (*table.getCellComponent (2, 0), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     });
     EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return processor->GetKnob (0)->getValue() == 0.25; }); }, 10000));
+}
+
+TEST_F (PresetPageOnProcessor, IsTheEditorsPresetPageAtTheEditorsSize)
+{
+    Data().guiSize = 0.5f;
+    std::unique_ptr<KlangwolkendeckeEditor> editor;
+    onMessageThread ([&] {
+        editor.reset (dynamic_cast<KlangwolkendeckeEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->SetDisplayState (KlangwolkendeckeEditor::presetPage);
+    });
+    EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->GetPresetPage().isVisible(); }); }, 10000));
+
+    onMessageThread ([&] {
+        auto* page = dynamic_cast<PresetMain*> (&editor->GetPresetPage());
+        ASSERT_NE (page, nullptr);
+        ASSERT_NE (page->GetColumn (0), nullptr);
+        EXPECT_EQ (page->GetColumn (0)->GetFolder(), UserFolders::Documents().getChildFile ("Brenkow Tonwerkstatt/Presets/Klangwolkendecke"));
+        EXPECT_EQ (page->GetColumn (0)->getBounds(), juce::Rectangle<int> (10, 7, 225, 202)); // base 7, 5, 150, 135 at size 0.5
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    });
 }
