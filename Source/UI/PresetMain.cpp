@@ -56,8 +56,11 @@ void PresetMain::SetScale (float newScale)
 //==============================================================================
 void PresetMain::findPresetObjects (const juce::File& folder, int parentLevel)
 {
+    // The folder scanned last is the current one, shown in the column of this level,
+    // also when a selection made with the keys opened it.
     const auto level = std::max (0, parentLevel + 1);
     store->currentFolder = folder;
+    store->currentFolderColumn = level;
 
     if ((int) levelEntries.size() <= level)
     {

@@ -46,7 +46,8 @@ public:
     void SetScale (float newScale);
 
     /** Scans one folder into the list of level parentLevel + 1; it becomes the
-        current folder. A folder that cannot be read gives an empty list. */
+        current folder, shown in that level's column. A folder that cannot be
+        read gives an empty list. */
     void findPresetObjects (const juce::File& folder, int parentLevel);
 
     /** Builds the column of level from that level's list and shows it as the

@@ -231,6 +231,20 @@ TEST_F (PresetPage, AfterASaveTheColumnOfTheCurrentFolderIsRebuilt)
     globalData->presetWritten.Raise();
     EXPECT_TRUE (WaitForColumn (0, "d A|f b.fxb|f root.fxb"));
     EXPECT_EQ (Listed (1), "f a.fxb|f new.fxb");
+
+    // A folder opened with the keys after a click on a preset: the save goes into
+    // that folder, and its column is the one rebuilt.
+    ClickRow (0, "b.fxb");
+    onMessageThread ([&] { page->GetColumn (0)->GetTable().selectRow (0); }); // "A", as the up key selects it
+    ASSERT_TRUE (waitUntil ([&] { return IsShown (1); }, 10000));
+    globalData->savePresetRequest.Clear();
+    Save ("keys");
+    ASSERT_TRUE (waitUntil ([&] { return globalData->savePresetRequest.Take(); }, 10000));
+    EXPECT_EQ (globalData->presetSavePath.Get(), root.getChildFile ("A/keys.fxb").getFullPathName());
+    Preset ("A/keys.fxb");
+    globalData->presetWritten.Raise();
+    EXPECT_TRUE (WaitForColumn (1, "f a.fxb|f keys.fxb|f new.fxb"));
+    EXPECT_EQ (Listed (0), "d A|f b.fxb|f root.fxb");
 }
 
 TEST_F (PresetPage, ANewFolderIsFoundByNameSelectedAndNamedAtOnce)
