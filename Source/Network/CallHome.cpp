@@ -25,15 +25,25 @@ const char* const source = "CallHome";
 const char* const stampFolderName = "Weichbild";
 const char* const stampFileName = "UpdateSettings.ini";
 
-std::mutex siteLock;
+// These are never destroyed: an update check may still be running when the process exits.
+std::mutex& SiteLock()
+{
+    static auto& lock = *new std::mutex();
+    return lock;
+}
+
 juce::String& SiteOverride()
 {
-    static juce::String site;
+    static auto& site = *new juce::String();
     return site;
 }
 
 // One daily gate at a time, so two editors opened together ask the server once.
-std::mutex gateLock;
+std::mutex& GateLock()
+{
+    static auto& lock = *new std::mutex();
+    return lock;
+}
 
 // Makes sure the folder exists: 1, or the result for a folder that may not or could not be made.
 int EnsureFolder (const juce::File& folder, const CallHome::FolderCodes& codes, const char* noAccessText, const char* notCreatedText, const std::string& logFolder)
@@ -63,7 +73,7 @@ struct Requests
 
 Requests& UnderWay()
 {
-    static Requests requests;
+    static auto& requests = *new Requests();
     return requests;
 }
 
@@ -153,19 +163,19 @@ CallHome::CallHome (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr
 
 juce::String CallHome::SiteAddress()
 {
-    const std::lock_guard<std::mutex> lock (siteLock);
+    const std::lock_guard<std::mutex> lock (SiteLock());
     return SiteOverride().isNotEmpty() ? SiteOverride() : juce::String (KWD_UPDATE_SITE);
 }
 
 CallHome::ScopedSite::ScopedSite (juce::String site)
 {
-    const std::lock_guard<std::mutex> lock (siteLock);
+    const std::lock_guard<std::mutex> lock (SiteLock());
     previous = std::exchange (SiteOverride(), std::move (site));
 }
 
 CallHome::ScopedSite::~ScopedSite()
 {
-    const std::lock_guard<std::mutex> lock (siteLock);
+    const std::lock_guard<std::mutex> lock (SiteLock());
     SiteOverride() = previous;
 }
 
@@ -275,7 +285,7 @@ bool CallHome::calling()
 
 bool CallHome::calling (juce::Time now)
 {
-    const std::lock_guard<std::mutex> lock (gateLock);
+    const std::lock_guard<std::mutex> lock (GateLock());
     today = now.getDayOfYear();
     thisYear = now.getYear() - 1900;
 
