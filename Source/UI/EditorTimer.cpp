@@ -108,20 +108,19 @@ void KlangwolkendeckeEditor::FinishLoading()
 {
     globalData.deviceMixValueChanged.Take(); // taken and dropped
 
-    // A firmware check that found no answer keeps the device-not-found page.
-    if (! firmwareFailed)
+    // The firmware notice and the preset page, when asked for while loading, stay; a
+    // firmware check that found no answer keeps the device-not-found page.
+    const bool keepPage = displayState == firmwarePage || displayState == presetPage || firmwareFailed;
+    if (globalData.connected.IsSet() && ! firmwareFailed)
     {
-        if (globalData.connected.IsSet())
-        {
-            workers->StartFirmwareCheck();
-            globalData.SetConnected();
-            if (displayState != firmwarePage)
-                SetDisplayState (mainPage);
-        }
-        else if (displayState != firmwarePage)
-        {
-            SetDisplayState (searchingPage);
-        }
+        workers->StartFirmwareCheck();
+        globalData.SetConnected();
+        if (! keepPage)
+            SetDisplayState (mainPage);
+    }
+    else if (! keepPage)
+    {
+        SetDisplayState (searchingPage);
     }
     loading = false;
 }
@@ -136,7 +135,7 @@ void KlangwolkendeckeEditor::ApplyFirmwareResult (int result)
         firmwareLabel.setVisible (true);
         SetDisplayState (firmwarePage);
         globalData.repaintRequest.Raise();
-        firmwareNoticeEndMs = juce::Time::getMillisecondCounter() + (juce::uint32) firmwareNoticeMs;
+        firmwareNoticeEndMs.reset(); // counted from when the page is shown
     }
     else if (result == UpdateDevice::noAnswer)
     {
@@ -247,8 +246,14 @@ void KlangwolkendeckeEditor::RunMainPage()
 void KlangwolkendeckeEditor::RunFirmwarePage()
 {
     TurnLogo();
-    if ((juce::int32) (juce::Time::getMillisecondCounter() - firmwareNoticeEndMs) >= 0)
+    const auto now = juce::Time::getMillisecondCounter();
+    if (! firmwareNoticeEndMs)
+        firmwareNoticeEndMs = now + (juce::uint32) firmwareNoticeMs;
+    if ((juce::int32) (now - *firmwareNoticeEndMs) >= 0)
+    {
+        firmwareNoticeEndMs.reset();
         SetDisplayState (mainPage);
+    }
 }
 
 void KlangwolkendeckeEditor::ShowDeviceInfo()

@@ -118,23 +118,24 @@ void EditorWorkers::RequestDeviceInfo()
 
 void EditorWorkers::ReadDeviceInfo()
 {
-    while (deviceInfoAgain.Take() && ! closing)
+    do
     {
-        // A failed request leaves the labels as they are.
-        if (tcpip->GetSite ("/dinfo", true) != TCPIP::success)
-            continue;
-        const auto text = DeviceAnswer::ReadMac (tcpip->GetResponse());
-        if (text && text->size() == macTextLength)
+        while (deviceInfoAgain.Take() && ! closing)
         {
-            mac.Set (*text);
-            macReady.Raise();
+            // A failed request leaves the labels as they are.
+            if (tcpip->GetSite ("/dinfo", true) != TCPIP::success)
+                continue;
+            const auto text = DeviceAnswer::ReadMac (tcpip->GetResponse());
+            if (text && text->size() == macTextLength)
+            {
+                mac.Set (*text);
+                macReady.Raise();
+            }
         }
-    }
-    deviceInfoRunning = false;
-
-    // A request that came in after the last test but before the flag fell.
-    if (deviceInfoAgain.IsSet() && ! closing && ! deviceInfoRunning.exchange (true))
-        ReadDeviceInfo();
+        deviceInfoRunning = false;
+        // A request that came after the last test but before the flag fell is this
+        // worker's, unless a new worker has taken it.
+    } while (deviceInfoAgain.IsSet() && ! closing && ! deviceInfoRunning.exchange (true));
 }
 
 std::optional<std::string> EditorWorkers::TakeMac()

@@ -113,6 +113,7 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
 
     workers->StartImageLoader();
     setSize (800, 219); // the layout sets the final size at once
+    ApplyPage();        // the loading page from the first paint on
     startTimer (startPeriodMs);
     StartPluginUpdateCheck();
 }

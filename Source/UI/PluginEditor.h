@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Broadcast;
@@ -123,11 +124,14 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The listener of "OK", "Presets" and "Home"; public so that a click can be handled
+        at once (the framework's own click arrives as a message). */
+    void buttonClicked (juce::Button* button) override;
+
 private:
     //==============================================================================
     void timerCallback() override { Tick(); }
     void sliderValueChanged (juce::Slider* slider) override;
-    void buttonClicked (juce::Button* button) override;
 
     // Tick steps (EditorTimer.cpp).
     void TakeWorkerResults();
@@ -188,7 +192,7 @@ private:
     bool firmwareFailed = false; // the firmware check found no answer: the page stays 5
     bool lastConnected = false;
     bool macKnown = false;       // the MAC labels hold the device's address
-    juce::uint32 firmwareNoticeEndMs = 0;
+    std::optional<juce::uint32> firmwareNoticeEndMs; // while the firmware notice is shown
     float logoPhase = 0.0f;
 
     std::shared_ptr<EditorWorkers> workers;

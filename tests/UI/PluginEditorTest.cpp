@@ -258,6 +258,8 @@ TEST_F (EditorTest, MainPageFollowsTheSwitchTheInstanceCountAndTheDevicesIndicat
 TEST_F (EditorTest, TimerMovesBetweenPagesAsItsEventsSay)
 {
     OpenEditorAndLoad();
+    // Each row runs in one go on the message thread, so neither the real timer nor the
+    // processor's own search can step in between.
     const struct
     {
         const char* name;
@@ -265,52 +267,52 @@ TEST_F (EditorTest, TimerMovesBetweenPagesAsItsEventsSay)
         std::function<void()> event;
         int to;
     } cases[] = {
-        { "Presets clicked", Editor::mainPage, [this] { ClickButton ([this]() -> juce::Button& { return editor->GetPresetsButton(); }); }, Editor::presetPage },
-        { "Home clicked", Editor::presetPage, [this] { ClickButton ([this]() -> juce::Button& { return editor->GetHomeButton(); }); }, Editor::mainPage },
+        { "Presets clicked", Editor::mainPage, [this] { editor->buttonClicked (&editor->GetPresetsButton()); }, Editor::presetPage },
+        { "Home clicked", Editor::presetPage, [this] { editor->buttonClicked (&editor->GetHomeButton()); }, Editor::mainPage },
         { "search ended connected", Editor::searchingPage, [this] {
               Data().SetConnected();
               Data().deviceFinderPending = false;
-              onMessageThread ([this] { editor->Tick(); });
+              editor->Tick();
           },
           Editor::mainPage },
         { "search ended not connected", Editor::searchingPage, [this] {
               Data().connected.Clear();
               Data().deviceFinderPending = false;
-              onMessageThread ([this] { editor->Tick(); });
+              editor->Tick();
           },
           Editor::deviceNotFoundPage },
         { "search still running", Editor::searchingPage, [this] {
-              onMessageThread ([this] {
-                  Data().deviceFinderPending = true;
-                  editor->SetDisplayState (Editor::searchingPage); // before the real timer moved on
-                  editor->Tick();
-              });
+              Data().deviceFinderPending = true;
+              editor->Tick();
           },
           Editor::searchingPage },
         { "connection lost (report poll)", Editor::mainPage, [this] {
               Data().connected.Clear();
               Data().displayState = Editor::deviceNotFoundPage;
-              onMessageThread ([this] { editor->Tick(); });
+              editor->Tick();
           },
           Editor::deviceNotFoundPage },
         { "connected again", Editor::deviceNotFoundPage, [this] {
-              onMessageThread ([this] {
-                  Data().connected.Clear();
-                  editor->Tick();
-                  Data().SetConnected();
-                  editor->Tick();
-              });
+              Data().connected.Clear();
+              editor->Tick();
+              Data().SetConnected();
+              editor->Tick();
           },
           Editor::mainPage },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        onMessageThread ([&] { editor->SetDisplayState (c.from); });
-        c.event();
-        EXPECT_EQ (onMessageThreadResult ([&] { return editor->GetDisplayState(); }), c.to);
-        EXPECT_EQ (Data().displayState, c.to);
+        onMessageThread ([&] {
+            editor->SetDisplayState (c.from);
+            c.event();
+            EXPECT_EQ (editor->GetDisplayState(), c.to);
+            EXPECT_EQ (Data().displayState, c.to);
+        });
     }
+    // A real click arrives as a message and does the same.
+    ClickButton ([this]() -> juce::Button& { return editor->GetPresetsButton(); });
+    EXPECT_EQ (onMessageThreadResult ([&] { return editor->GetDisplayState(); }), Editor::presetPage);
 }
 
 TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
@@ -347,9 +349,13 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
         });
         const auto workersBefore = DetachedWorker::Running();
 
-        ClickButton ([this]() -> juce::Button& { return editor->GetOkButton (0); });
-
-        EXPECT_EQ (onMessageThreadResult ([&] { return editor->GetDisplayState(); }), c.page);
+        // Handled at once: a search that fails fast would move on from page 2 before a
+        // posted click could be checked.
+        EXPECT_EQ (onMessageThreadResult ([&] {
+                       editor->buttonClicked (&editor->GetOkButton (0));
+                       return editor->GetDisplayState();
+                   }),
+                   c.page);
         EXPECT_EQ (Data().GetIp(), c.savedAddress);
         EXPECT_EQ (SavedAddressOf (1), c.savedAddress);
         EXPECT_EQ (Data().requestOffers.IsSet(), c.offersRequested);

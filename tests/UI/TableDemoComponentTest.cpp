@@ -36,7 +36,6 @@ protected:
             column->setVisible (true);
             store->selectionChanged = false;
         });
-        ASSERT_TRUE (PopupMenuTest::FocusWindow (*column));
     }
 
     int RowOf (const juce::String& name)

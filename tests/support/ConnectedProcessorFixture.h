@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        processor->addListener (&host);
+        onMessageThread ([this] { processor->addListener (&host); });
 
         // The new master's own search ends before a device starts: the tests
         // connect it themselves.
@@ -100,7 +100,8 @@ protected:
 
     void TearDown() override
     {
-        processor->removeListener (&host);
+        // The tick tells the listeners on the message thread: the list changes there too.
+        onMessageThread ([this] { processor->removeListener (&host); });
         ProcessorFixture::TearDown();
         device.reset();
     }

@@ -142,13 +142,13 @@ inline void DismissMenus()
     the item with this text, or closes the menu without a choice when the text
     is empty. Returns the items the menu showed, or nothing when no menu could be
     used. A menu that closed before the choice because the window lost the focus
-    for a moment (the window manager's doing) is opened again, up to three times.
+    for a moment (the window manager's doing) is opened again, up to five times.
     Test thread. */
 inline std::optional<std::vector<Item>> OpenAndChoose (juce::Component& window, const std::function<void()>& open, const juce::String& text)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
-        FocusWindow (window);
+        FocusWindow (window, 3000); // other programs on the display may hold it for a while
         onMessageThread (open);
         if (! WaitForMenu (5000))
             continue;
