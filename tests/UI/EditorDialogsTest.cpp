@@ -155,8 +155,10 @@ TEST_F (EditorDialogs, ARightPressOnTheEditorOpensItsMenuWhichClosesWithIt)
     // counted right after, before anything else can close it.
     const auto menus = onMessageThreadResult ([this] {
         juce::Point<int> point;
+        // A text field shows its own menu besides this one, so the press goes elsewhere.
         for (auto* child : editor->getChildren())
-            if (child->isVisible() && ! child->getBounds().isEmpty())
+            if (child->isVisible() && ! child->getBounds().isEmpty() && dynamic_cast<juce::TextEditor*> (child) == nullptr
+                && editor->getComponentAt (child->getBounds().getCentre()) == child)
                 point = child->getBounds().getCentre();
         editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                              point.toFloat(),
