@@ -144,25 +144,24 @@ void Run()
     });
 
     // The main page stays (no device connects, so nothing moves it) and is painted as
-    // the timer asks.
+    // the timer asks. Medians of three windows, the second instance gone.
+    onMessageThread ([&] { second.processor.reset(); });
     first.Close();
-    const auto closed = CpuMsPerSecondOver (3.0);
+    const auto cpuOver = [] { return Median ({ CpuMsPerSecondOver (2.0), CpuMsPerSecondOver (2.0), CpuMsPerSecondOver (2.0) }); };
+    const auto closed = cpuOver();
     first.Open();
-    onMessageThread ([&] { first.editor->SetDisplayState (KlangwolkendeckeEditor::mainPage); });
     waitUntil ([&] { return onMessageThreadResult ([&] { return ! first.editor->IsLoading(); }); }, waitMs);
     onMessageThread ([&] { first.editor->SetDisplayState (KlangwolkendeckeEditor::mainPage); });
-    const auto open = CpuMsPerSecondOver (3.0);
+    const auto open = cpuOver();
     const auto period = onMessageThreadResult ([&] { return first.editor->GetTimerPeriodMs(); });
-    std::printf ("| editor | CPU time of an open editor on the main page, timer every %d ms | %.1f ms per second (process with the editor closed: %.1f) |\n",
+    std::printf ("| editor | CPU time of an open editor on the main page, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second (%.1f open, %.1f closed, medians of three 2 s windows) |\n",
                  period,
                  open - closed,
+                 open,
                  closed);
     first.Close();
 
-    onMessageThread ([&] {
-        first.processor.reset();
-        second.processor.reset();
-    });
+    onMessageThread ([&] { first.processor.reset(); });
 }
 } // namespace
 

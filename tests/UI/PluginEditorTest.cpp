@@ -258,6 +258,14 @@ TEST_F (EditorTest, MainPageFollowsTheSwitchTheInstanceCountAndTheDevicesIndicat
 TEST_F (EditorTest, TimerMovesBetweenPagesAsItsEventsSay)
 {
     OpenEditorAndLoad();
+    // The firmware check runs once per editor and, with no device, ends on the
+    // device-not-found page: it has run before the rows, so that it cannot end inside one.
+    onMessageThread ([&] {
+        Data().SetConnected();
+        editor->Tick();
+    });
+    ASSERT_TRUE (WaitForPage (Editor::deviceNotFoundPage));
+
     // Each row runs in one go on the message thread, so neither the real timer nor the
     // processor's own search can step in between.
     const struct
