@@ -24,14 +24,7 @@ EditorWorkers::EditorWorkers (std::shared_ptr<GlobalData> globalDataToUse,
 
 bool EditorWorkers::Start (const char* name, void (EditorWorkers::*body)())
 {
-    ++busyWorkers;
-    const bool started = DetachedWorker::Start (name, [self = shared_from_this(), body] {
-        ((*self).*body)();
-        --self->busyWorkers;
-    });
-    if (! started)
-        --busyWorkers;
-    return started;
+    return DetachedWorker::Start (name, [self = shared_from_this(), body] { ((*self).*body)(); });
 }
 
 //==============================================================================
@@ -87,9 +80,7 @@ bool EditorWorkers::StartFirmwareCheck()
 {
     if (firmwareCheckStarted.TestAndSet())
         return false;
-    if (! Start ("Firmware Check", &EditorWorkers::CheckFirmware))
-        return false;
-    return true;
+    return Start ("Firmware Check", &EditorWorkers::CheckFirmware);
 }
 
 void EditorWorkers::CheckFirmware()

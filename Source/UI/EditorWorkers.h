@@ -69,9 +69,6 @@ public:
         current picture. Returns at once. */
     void Close() noexcept { closing = true; }
 
-    /** True while a worker started here has not ended. Any thread. */
-    bool IsBusy() const noexcept { return busyWorkers > 0; }
-
     /** True while the image loader decodes. Any thread. */
     bool IsLoaderRunning() const noexcept { return loaderRunning; }
 
@@ -88,7 +85,6 @@ private:
     const std::shared_ptr<EditorImages> images;
 
     std::atomic<bool> closing { false };
-    std::atomic<int> busyWorkers { 0 };
     std::atomic<bool> loaderRunning { false };
 
     Guarded<juce::Image> logo;

@@ -114,7 +114,6 @@ public:
     Rahmen& GetFrontPlateGrey() noexcept { return frontPlateGrey; }
     Rahmen& GetFrame() noexcept { return frame; }
     juce::Component& GetPresetPage() noexcept { return *presetPageComponent; }
-    EditorWorkers& GetWorkers() noexcept { return *workers; }
     std::weak_ptr<EditorWorkers> ShareWorkers() const noexcept { return workers; }
 
     /** A base coordinate at the current GUI size: the integer part of n + n·s. */
