@@ -193,8 +193,8 @@ void CallHome::AutomaticUpdate()
         return;
 
     juce::MessageManager::callAsync ([link = answer->link] { ShowDailyQuestion (link); });
-    WriteLog (0, "Delete Choose Device and v3", source, __LINE__, "Nebelhornkapellchen");
-    WriteLog (0, "Delete Choose Device and v3 done", source, __LINE__, "Nebelhornkapellchen");
+    WriteLog (0, "Delete Choose Device and v3", source, __LINE__, sharedLogFolder);
+    WriteLog (0, "Delete Choose Device and v3 done", source, __LINE__, sharedLogFolder);
 }
 
 int CallHome::ManuelUpdate()
