@@ -110,6 +110,7 @@ void GlobalData::ChooseDevice (std::string address)
 {
     // Stored before the pending flag clears: a waiting hand-out reads it right after.
     chosenIp.Set (address);
+    choiceTakeOver.Raise();
     TakeOverDevice (std::move (address));
     deviceSearchRunning = 0;
     choicePending.Clear();

@@ -69,13 +69,14 @@ public:
     void SetDeviceFinderDone();
 
     /** Makes the address the instance's device, the way every change of device does: stored
-        here, and the processor's tick asked to take it over (it gives it to TCPIP, reads the
-        serial and the report port, marks the instance connected once the device answered and
-        ends a pending search). Any thread. */
+        here, and the processor's tick asked to take it over (it gives it to TCPIP and reads
+        the serial and the report port). Any thread. */
     void TakeOverDevice (std::string address);
 
     /** The result of a device-choice dialog (or connect dialog) with a device chosen: the
-        device is taken over and a waiting hand-out learns the choice. Any thread. */
+        device is taken over, a waiting hand-out learns the choice, and once the device has
+        been asked who it is the instance counts as connected (when it answered) and the
+        search that asked for the choice is over. Any thread. */
     void ChooseDevice (std::string address);
 
     /** The result of every other way a device choice ends (Cancel, Escape, closed, destroyed,
@@ -120,6 +121,7 @@ public:
     Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
     Flag choicePending;
     Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
+    Flag choiceTakeOver;           // the device being taken over was chosen in a dialog
     Flag deactivateChanged;
     Flag connectionChanged;
     Flag requestOffers;

@@ -125,17 +125,6 @@ void Broadcast::Accept (const juce::String& name, const std::string& senderIp)
     globalData->broadcastIps.Set (count, senderIp);
 }
 
-std::string Broadcast::ReceiveDeviceReport (const std::string& deviceIp)
-{
-    Platform::DatagramSocket socket;
-    if (! socket.IsValid() || ! socket.Bind ({ Platform::IPv4Address::Any(), (std::uint16_t) globalData->reportPort.load() }, false))
-        return {};
-
-    char buffer[maxReportBytes];
-    const auto report = socket.ReceiveFrom (buffer, sizeof (buffer), reportWindowMs);
-    return ReportText (buffer, report, deviceIp).value_or (std::string());
-}
-
 std::optional<std::string> Broadcast::ReportText (const char* buffer, const Platform::DatagramResult& received, const std::string& deviceIp)
 {
     if (received.status != Platform::IoStatus::ok || received.sizeBytes == 0 || buffer[0] == 0)

@@ -15,13 +15,13 @@ class GlobalData;
 
 /** The plug-in's UDP side: finds devices by sending "Ciao Mac ist hier" to the
     directed broadcast address of every interface that has an adapter, keeps the
-    devices of this product that answered, and receives the device's report
-    datagrams one at a time.
+    devices of this product that answered, and tells which received datagram is
+    a report of the device.
 
     Threads: discoveries run on the search and device-check workers, one at a time
-    per process (a second caller waits and then runs its own); the report receive
-    runs on the meter-poll worker; the editor sets the last address from the
-    message thread. The lists are guarded and handed out as copies. */
+    per process (a second caller waits and then runs its own); the instance's
+    device connection reads the reports on its own long-lived socket through
+    ReportText; the editor sets the last address from the message thread. The lists are guarded and handed out as copies. */
 class Broadcast
 {
 public:
@@ -49,12 +49,9 @@ public:
     /** One discovery exchange towards one directed broadcast address (host byte order). */
     void BroadcastOnInterface (std::uint32_t broadcastAddress);
 
-    /** One report datagram from deviceIp to GlobalData's report port, waiting at
-        most reportWindowMs; empty on time-out, another sender, a datagram too large
-        or one that starts with a zero byte. Worker threads. */
-    std::string ReceiveDeviceReport (const std::string& deviceIp);
 
-    /** The report text of a received datagram: the bytes up to the first zero byte when the
+    /** The report text of a datagram received on the report port (at most maxReportBytes,
+        waiting at most reportWindowMs for one): the bytes up to the first zero byte when the
         datagram came whole from deviceIp and does not start with a zero byte, else nothing.
         Any thread. */
     static std::optional<std::string> ReportText (const char* buffer, const Platform::DatagramResult& received, const std::string& deviceIp);

@@ -11,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -24,15 +25,25 @@ const char* const source = "CallHome";
 const char* const stampFolderName = "Weichbild";
 const char* const stampFileName = "UpdateSettings.ini";
 
-std::mutex siteLock;
+// These are never destroyed: an update check may still be running when the process exits.
+std::mutex& SiteLock()
+{
+    static auto& lock = *new std::mutex();
+    return lock;
+}
+
 juce::String& SiteOverride()
 {
-    static juce::String site;
+    static auto& site = *new juce::String();
     return site;
 }
 
 // One daily gate at a time, so two editors opened together ask the server once.
-std::mutex gateLock;
+std::mutex& GateLock()
+{
+    static auto& lock = *new std::mutex();
+    return lock;
+}
 
 // Makes sure the folder exists: 1, or the result for a folder that may not or could not be made.
 int EnsureFolder (const juce::File& folder, const CallHome::FolderCodes& codes, const char* noAccessText, const char* notCreatedText, const std::string& logFolder)
@@ -51,6 +62,42 @@ int EnsureFolder (const juce::File& folder, const CallHome::FolderCodes& codes, 
     }
     return 1;
 }
+
+// The update requests under way, so that the last instance can end them before the module
+// may be unloaded.
+struct Requests
+{
+    std::mutex lock;
+    std::vector<juce::WebInputStream*> streams;
+};
+
+Requests& UnderWay()
+{
+    static auto& requests = *new Requests();
+    return requests;
+}
+
+// Keeps a request listed while it runs.
+class ListedRequest
+{
+public:
+    explicit ListedRequest (juce::WebInputStream& streamToList)
+        : stream (streamToList)
+    {
+        const std::lock_guard<std::mutex> lock (UnderWay().lock);
+        UnderWay().streams.push_back (&stream);
+    }
+
+    ~ListedRequest()
+    {
+        auto& streams = UnderWay().streams;
+        const std::lock_guard<std::mutex> lock (UnderWay().lock);
+        streams.erase (std::remove (streams.begin(), streams.end(), &stream), streams.end());
+    }
+
+private:
+    juce::WebInputStream& stream;
+};
 
 juce::URL PageOnSite (const std::string& path)
 {
@@ -116,19 +163,19 @@ CallHome::CallHome (std::shared_ptr<GlobalData> globalDataToUse, std::shared_ptr
 
 juce::String CallHome::SiteAddress()
 {
-    const std::lock_guard<std::mutex> lock (siteLock);
+    const std::lock_guard<std::mutex> lock (SiteLock());
     return SiteOverride().isNotEmpty() ? SiteOverride() : juce::String (KWD_UPDATE_SITE);
 }
 
 CallHome::ScopedSite::ScopedSite (juce::String site)
 {
-    const std::lock_guard<std::mutex> lock (siteLock);
+    const std::lock_guard<std::mutex> lock (SiteLock());
     previous = std::exchange (SiteOverride(), std::move (site));
 }
 
 CallHome::ScopedSite::~ScopedSite()
 {
-    const std::lock_guard<std::mutex> lock (siteLock);
+    const std::lock_guard<std::mutex> lock (SiteLock());
     SiteOverride() = previous;
 }
 
@@ -146,8 +193,8 @@ void CallHome::AutomaticUpdate()
         return;
 
     juce::MessageManager::callAsync ([link = answer->link] { ShowDailyQuestion (link); });
-    WriteLog (0, "Delete Choose Device and v3", source, __LINE__, "Nebelhornkapellchen");
-    WriteLog (0, "Delete Choose Device and v3 done", source, __LINE__, "Nebelhornkapellchen");
+    WriteLog (0, "Delete Choose Device and v3", source, __LINE__, sharedLogFolder);
+    WriteLog (0, "Delete Choose Device and v3 done", source, __LINE__, sharedLogFolder);
 }
 
 int CallHome::ManuelUpdate()
@@ -182,14 +229,13 @@ std::optional<UpdateAnswer::Result> CallHome::AskServer (const std::string& seri
     if (! path)
         return std::nullopt;
 
-    int status = 0;
-    const auto options = juce::URL::InputStreamOptions (post ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (connectTimeoutMs)
-                             .withNumRedirectsToFollow (5)
-                             .withStatusCode (&status);
-    const auto stream = PageOnSite (*path).createInputStream (options);
-    if (stream == nullptr)
+    juce::WebInputStream stream (PageOnSite (*path), post);
+    stream.withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (5);
+    const ListedRequest listed (stream);
+    if (! stream.connect (nullptr))
         return std::nullopt;
+
+    const auto status = stream.getStatusCode();
     if (status < 200 || status > 299)
         return UpdateAnswer::Result { UpdateAnswer::Kind::unavailable, {} };
 
@@ -197,16 +243,38 @@ std::optional<UpdateAnswer::Result> CallHome::AskServer (const std::string& seri
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
     std::string answer;
     char buffer[4096];
-    while (! stream->isExhausted())
+    while (! stream.isExhausted())
     {
-        const auto got = stream->read (buffer, (int) sizeof (buffer));
+        const auto got = stream.read (buffer, (int) sizeof (buffer));
         if (got <= 0)
             break;
         answer.append (buffer, (size_t) got);
         if (answer.size() > UpdateAnswer::maximumBytes || std::chrono::steady_clock::now() > deadline)
             return UpdateAnswer::Result {};
     }
+    if (stream.isError())
+        return std::nullopt;
     return UpdateAnswer::Parse (answer);
+}
+
+int CallHome::EndRequests()
+{
+    auto& underWay = UnderWay();
+    const std::lock_guard<std::mutex> lock (underWay.lock);
+    for (auto* stream : underWay.streams)
+        stream->cancel();
+    return (int) underWay.streams.size();
+}
+
+bool CallHome::WaitForRequests (int timeoutMs)
+{
+    return DetachedWorker::WaitFor ([] {
+        auto& underWay = UnderWay();
+        const std::lock_guard<std::mutex> lock (underWay.lock);
+        return underWay.streams.empty();
+    },
+                                    5,
+                                    timeoutMs);
 }
 
 //==============================================================================
@@ -217,7 +285,7 @@ bool CallHome::calling()
 
 bool CallHome::calling (juce::Time now)
 {
-    const std::lock_guard<std::mutex> lock (gateLock);
+    const std::lock_guard<std::mutex> lock (GateLock());
     today = now.getDayOfYear();
     thisYear = now.getYear() - 1900;
 

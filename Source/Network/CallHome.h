@@ -68,6 +68,15 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedSite)
     };
 
+    /** Ends every update request under way at once (their checks then show nothing) and
+        tells how many there were. The last instance calls it when it goes, so that no
+        request outlives the module. Any thread. */
+    static int EndRequests();
+
+    /** Waits until no update request is under way; false after timeoutMs. Not the message
+        thread, except for a bounded wait when an instance closes. */
+    static bool WaitForRequests (int timeoutMs);
+
     static constexpr int connectTimeoutMs = 10000;
     static constexpr int answerTimeoutMs = 20000;
 

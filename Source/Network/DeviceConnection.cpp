@@ -4,9 +4,11 @@
 #include "Core/DetachedWorker.h"
 #include "Platform/IPv4Address.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 struct DeviceConnection::State
 {
@@ -105,7 +107,11 @@ std::vector<std::string> DeviceConnection::ReportSocket::Receive (int port, cons
 {
     std::vector<std::string> reports;
     if (port != boundPort && ! BindTo (port))
+    {
+        // The port is taken: this poll hears nothing, in the time a poll takes.
+        std::this_thread::sleep_for (std::chrono::milliseconds (waitMs));
         return reports;
+    }
 
     char buffer[Broadcast::maxReportBytes];
     for (auto timeoutMs = waitMs; reports.size() < maxReportsPerReceive; timeoutMs = 0)

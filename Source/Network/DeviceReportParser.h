@@ -36,5 +36,5 @@ struct Report
 };
 
 /** Reads a report text (or a whole "/info" answer, headers included). */
-Report Parse (std::string text);
+Report Parse (const std::string& text);
 } // namespace DeviceReportParser

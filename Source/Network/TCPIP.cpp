@@ -35,8 +35,18 @@ struct InFlight
     const Platform::StreamSocket* socket;
     bool* aborted;
 };
-std::mutex inFlightLock;
-std::vector<InFlight> inFlight;
+// Never destroyed: a detached worker may still be in a probe when the process exits.
+std::mutex& InFlightLock()
+{
+    static auto& lock = *new std::mutex();
+    return lock;
+}
+
+std::vector<InFlight>& InFlightList()
+{
+    static auto& list = *new std::vector<InFlight>();
+    return list;
+}
 
 // Registers a socket for as long as it lives; declared after the socket, so it is gone
 // before the socket closes and no one can shut down a reused descriptor.
@@ -45,19 +55,20 @@ class InFlightRequest
 public:
     InFlightRequest (const GlobalData& owner, const Platform::StreamSocket& socket)
     {
-        const std::lock_guard<std::mutex> lock (inFlightLock);
-        inFlight.push_back ({ &owner, &socket, &aborted });
+        const std::lock_guard<std::mutex> lock (InFlightLock());
+        InFlightList().push_back ({ &owner, &socket, &aborted });
     }
 
     ~InFlightRequest()
     {
-        const std::lock_guard<std::mutex> lock (inFlightLock);
-        inFlight.erase (std::remove_if (inFlight.begin(), inFlight.end(), [this] (const InFlight& entry) { return entry.aborted == &aborted; }), inFlight.end());
+        const std::lock_guard<std::mutex> lock (InFlightLock());
+        auto& list = InFlightList();
+        list.erase (std::remove_if (list.begin(), list.end(), [this] (const InFlight& entry) { return entry.aborted == &aborted; }), list.end());
     }
 
     bool WasAborted() const
     {
-        const std::lock_guard<std::mutex> lock (inFlightLock);
+        const std::lock_guard<std::mutex> lock (InFlightLock());
         return aborted;
     }
 
@@ -198,8 +209,8 @@ int TCPIP::CheckReachable()
 
 void TCPIP::AbortRequestsOf (const GlobalData& owner)
 {
-    const std::lock_guard<std::mutex> lock (inFlightLock);
-    for (const auto& entry : inFlight)
+    const std::lock_guard<std::mutex> lock (InFlightLock());
+    for (const auto& entry : InFlightList())
     {
         if (entry.owner != &owner)
             continue;

@@ -17,8 +17,8 @@ class StreamSocket;
     connection to port 80, the raw answer kept for the caller to search, a
     reachability probe, and the one place where a new device address is taken over.
 
-    Threads: the message thread, the knob-send, search and firmware workers all use
-    one object at once. Each caller gets the answer to its own last successful
+    Threads: the editor, the instance's device connection, the search and firmware
+    workers all use one object at once. Each caller gets the answer to its own last successful
     request (GetResponse is per calling thread); the address is guarded. Every wait
     has a time limit, so no caller can hang on a silent device. */
 class TCPIP

@@ -4,6 +4,8 @@
 #include "Core/Conversions.h"
 #include "Core/DetachedWorker.h"
 #include "Network/Broadcast.h"
+#include "Network/CallHome.h"
+#include "Network/InstanceRegistry.h"
 #include "Network/MasterDeviceChecker.h"
 #include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
@@ -101,6 +103,14 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     TCPIP::AbortRequestsOf (*globalData);
     StopDeviceSearchAndCheck();
     WaitForEditorImageLoaders();
+
+    // The last instance ends the update checks under way (at once, without an answer): the
+    // module may be unloaded right after.
+    if (juce::SharedResourcePointer<InstanceRegistry>()->GetLiveCount() <= 1 && CallHome::EndRequests() > 0)
+    {
+        WriteLog (0, "Update check ended at close", "PluginProcessor", __LINE__, profile->productName);
+        CallHome::WaitForRequests (updateStopTimeoutMs);
+    }
 
     // An open replace question must not write for a processor that is gone.
     aliveToken.reset();

@@ -49,6 +49,9 @@ public:
     static constexpr int knobTotal = 9;
     static constexpr int legacyParameterCount = 7;
 
+    /** How long the last instance waits for the update checks it ended to let go. */
+    static constexpr int updateStopTimeoutMs = 2000;
+
     /** The knob rows of a device report, indexed by device knob id: value,
         maximum, minimum, (unused), moved on the device. Rows 10 to 14 stay 0. */
     static constexpr int reportRowCount = DeviceReportParser::rowCount;

@@ -71,12 +71,14 @@ void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
         g->reportPort = DeviceQuery::ReportPort (*t, log);
 
         // A device the user chose counts as connected once it has identified itself, so
-        // reports and knob synchronisation start; a search that waited for the choice is
+        // reports and knob synchronisation start; the search that asked for the choice is
         // over either way.
-        if (serial != "Error")
-            g->SetConnected();
-        if (g->deviceFinderPending)
+        if (g->choiceTakeOver.Take())
+        {
+            if (serial != "Error")
+                g->SetConnected();
             g->SetDeviceFinderDone();
+        }
     });
 }
 

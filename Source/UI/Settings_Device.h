@@ -12,7 +12,6 @@ class GlobalData;
     brightness. Message thread. */
 class Settings_Device : public juce::Component,
                         public juce::Slider::Listener,
-                        public juce::Button::Listener,
                         private juce::Timer
 {
 public:
@@ -22,7 +21,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void sliderValueChanged (juce::Slider* slider) override;
-    void buttonClicked (juce::Button*) override {}
 
     juce::Slider& GetBrightnessSlider() noexcept { return brightnessSlider; }
 

@@ -115,37 +115,6 @@ TEST (Broadcast, RunsOneDiscoveryAtATime)
     EXPECT_EQ (b.broadcast.GetCount(), 1);
 }
 
-TEST (Broadcast, TakesReportsOnlyFromTheDevice)
-{
-    const struct { const char* name; const char* deviceIp; DeviceSim::DeviceFaults faults; bool expectReport; } cases[] = {
-        { "from the device", "127.0.0.2", {}, true },
-        { "from another sender", "127.0.0.9", {}, false },
-        { "first byte zero", "127.0.0.2", [] { DeviceSim::DeviceFaults f; f.zeroByteDatagrams = true; return f; }(), false },
-        { "oversized", "127.0.0.2", [] { DeviceSim::DeviceFaults f; f.oversizedDatagrams = true; return f; }(), false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        DeviceSim::DeviceConfig config;
-        config.faults = c.faults;
-        config.reportPort = 5005;
-        DeviceSim::DeviceSimulator device (config);
-        ASSERT_TRUE (device.Start());
-
-        Discovery discovery;
-        discovery.data->reportPort = 5005;
-        std::string report;
-        for (int attempt = 0; attempt < 20 && report.empty(); ++attempt)
-            report = discovery.broadcast.ReceiveDeviceReport (c.deviceIp);
-
-        EXPECT_EQ (! report.empty(), c.expectReport);
-        if (c.expectReport)
-        {
-            EXPECT_EQ (report.rfind ("{\"knobs\":", 0), 0u);
-        }
-    }
-}
-
 TEST (Broadcast, ReachesADeviceThroughARealDirectedBroadcast)
 {
     // A veth pair inside this test's own network namespace: 10.77.0.1/24 here, the device at 10.77.0.2.

@@ -4,6 +4,7 @@
 #include "DeviceTestSupport.h"
 #include "Platform/UserFolders.h"
 #include "Platform/WebBrowser.h"
+#include "Plugin/PluginProcessor.h"
 #include "UpdateServer.h"
 #include "WindowTestSupport.h"
 
@@ -219,4 +220,24 @@ TEST_F (UpdateCheck, TheCheckOnDemandLeavesTheMessageThreadFreeAndOpensOnlyTheSi
     PressAlertButton ("Plug-In update available", "Cancel");
     ASSERT_TRUE (waitUntil ([&] { return CountWindows<juce::AlertWindow> ("Plug-In update available") == 0; }, 5000));
     EXPECT_EQ (Opened().size(), 1u);
+}
+
+TEST_F (UpdateCheck, TheLastInstanceToCloseEndsACheckUnderWay)
+{
+    server.Answer (200, usualAnswer);
+    server.Hold();
+    std::unique_ptr<KlangwolkendeckeProcessor> processor;
+    onMessageThread ([&] {
+        processor = std::make_unique<KlangwolkendeckeProcessor>();
+        callHome.ManuelUpdate();
+    });
+    ASSERT_TRUE (waitUntil ([&] { return server.Requests().size() == 1; }, 10000));
+
+    // The server never answers while the instance goes: the request ends with it.
+    onMessageThread ([&] { processor.reset(); });
+    EXPECT_TRUE (CallHome::WaitForRequests (0));
+    EXPECT_TRUE (LogText ("Klangwolkendecke").contains ("0:::Update check ended at close:::PluginProcessor"));
+    server.Release();
+    onMessageThread ([] {});
+    EXPECT_EQ (CountWindows<juce::AlertWindow> ("Plug-In update available"), 0);
 }

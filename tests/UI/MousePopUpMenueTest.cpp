@@ -206,40 +206,35 @@ TEST_F (PopUpMenu, ARightPressOnAnyChildOpensTheMenuWhichClosesWithTheEditor)
     });
     ASSERT_TRUE (waitUntil ([this] { return onMessageThreadResult ([this] { return editor->isShowing(); }); }, 5000));
 
-    // The pointer goes over the window, so the window manager gives the plug-in the focus
-    // a user's click would give it (a menu stays open only in the foreground process).
-    onMessageThread ([this] { juce::Desktop::setMousePosition (editor->localPointToGlobal (juce::Point<int> (50, 40))); });
-    ASSERT_TRUE (waitUntil ([] { return onMessageThreadResult ([] { return juce::Process::isForegroundProcess(); }); }, 5000));
-    const auto press = [this] (juce::ModifierKeys buttons) {
-        onMessageThread ([&] {
+    // A press on the child as the window delivers it; the menus open right after, counted
+    // before anything else can close them (a menu of a process without the focus goes at
+    // its next timer tick).
+    const auto menusAfterPress = [this] (juce::ModifierKeys buttons) {
+        return onMessageThreadResult ([&] {
             auto* peer = editor->getPeer();
-            ASSERT_NE (peer, nullptr);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    { 50.0f, 40.0f }, // on the child
-                                    buttons,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    { 50.0f, 40.0f },
-                                    {},
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
+            const auto send = [&] (juce::ModifierKeys mods) {
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                        { 50.0f, 40.0f }, // on the child
+                                        mods,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
+            };
+            send (buttons);
+            const auto menus = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+            send ({});
+            return menus;
         });
     };
 
-    press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    press (juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier));
-    EXPECT_EQ (ModalCount(), 0) << "only the right button opens the menu";
+    EXPECT_EQ (menusAfterPress (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)), 0);
+    EXPECT_EQ (menusAfterPress (juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier)), 0) << "only the right button opens the menu";
 
     parts.data->displayState = MousePopUpMenue::presetPage;
-    press (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    EXPECT_EQ (ModalCount(), 0) << "not on the preset page";
+    EXPECT_EQ (menusAfterPress (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)), 0) << "not on the preset page";
 
     parts.data->displayState = 4;
-    press (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    ASSERT_TRUE (waitUntil ([] { return ModalCount() == 1; }, 5000));
+    ASSERT_EQ (menusAfterPress (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)), 1);
 
     // The editor goes while the menu is open: the menu goes with it, and no result arrives.
     onMessageThread ([this] {
@@ -268,10 +263,10 @@ TEST (PopUpMenuOnAProcessor, ChangeDeviceTakesTheChosenDeviceOver)
     auto& data = processor->GetGlobalData();
     const auto connectedTo = [&] (const std::string& address) { return data.connected.IsSet() && processor->GetTcpip().GetIp() == address; };
 
-    // No adapter is offered, so the instance's own search and check find nothing; it is
-    // connected to the first device the way every change of device is made.
+    // No adapter is offered, so the instance's own search and check find nothing; the user
+    // chooses the first device.
     ASSERT_TRUE (waitUntil ([&] { return data.deviceChecksCompleted >= 1; }, 20000));
-    data.TakeOverDevice ("127.0.0.2");
+    data.ChooseDevice ("127.0.0.2");
     ASSERT_TRUE (waitUntil ([&] { return connectedTo ("127.0.0.2"); }, 20000));
 
     onMessageThread ([&] {

@@ -1,0 +1,103 @@
+#include "Network/DeviceConnection.h"
+
+#include "Core/DetachedWorker.h"
+#include "DeviceSimulator.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <mutex>
+#include <thread>
+
+TEST (DeviceConnection, RunsItsJobsInOrderOnOneWorker)
+{
+    DeviceConnection connection;
+    std::mutex lock;
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    for (int job = 1; job <= 5; ++job)
+        connection.Post ([&, job] (DeviceConnection::ReportSocket&) {
+            const std::lock_guard<std::mutex> hold (lock);
+            order.push_back (job);
+            threads.insert (std::this_thread::get_id());
+        });
+
+    ASSERT_TRUE (waitUntil ([&] { return ! connection.IsBusy(); }, 10000));
+    EXPECT_EQ (order, (std::vector<int> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (threads.size(), 1u);
+    EXPECT_EQ (threads.count (std::this_thread::get_id()), 0u);
+}
+
+TEST (DeviceConnection, StoppingDropsWhatIsQueuedAndWaitsForNothing)
+{
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> firstStarted { false }, laterRan { false };
+    auto what = std::make_shared<int> (42); // something a job holds
+
+    {
+        DeviceConnection connection;
+        connection.Post ([released, &firstStarted, what] (DeviceConnection::ReportSocket&) {
+            firstStarted = true;
+            released.wait(); // a device request that takes its time
+        });
+        connection.Post ([&] (DeviceConnection::ReportSocket&) { laterRan = true; });
+        ASSERT_TRUE (waitUntil ([&] { return firstStarted.load(); }, 10000));
+
+        connection.Stop(); // returns while the first job still runs
+        connection.Post ([&] (DeviceConnection::ReportSocket&) { laterRan = true; });
+    } // and so does the destructor
+
+    EXPECT_GT (what.use_count(), 1) << "the running job still holds what it uses";
+    release.set_value();
+    EXPECT_TRUE (waitUntil ([&] { return what.use_count() == 1; }, 10000));
+    EXPECT_FALSE (laterRan);
+}
+
+TEST (DeviceConnection, TakesReportsOnlyFromTheDevice)
+{
+    const struct { const char* name; const char* deviceIp; DeviceSim::DeviceFaults faults; bool expectReport; } cases[] = {
+        { "from the device", "127.0.0.2", {}, true },
+        { "from another sender", "127.0.0.9", {}, false },
+        { "first byte zero", "127.0.0.2", [] { DeviceSim::DeviceFaults f; f.zeroByteDatagrams = true; return f; }(), false },
+        { "oversized", "127.0.0.2", [] { DeviceSim::DeviceFaults f; f.oversizedDatagrams = true; return f; }(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DeviceSim::DeviceConfig config;
+        config.faults = c.faults;
+        config.reportPort = 5005;
+        DeviceSim::DeviceSimulator device (config);
+        ASSERT_TRUE (device.Start());
+
+        DeviceConnection::ReportSocket socket;
+        std::vector<std::string> reports;
+        for (int attempt = 0; attempt < 20 && reports.empty(); ++attempt)
+            reports = socket.Receive (5005, c.deviceIp, 50);
+
+        EXPECT_EQ (! reports.empty(), c.expectReport);
+        for (const auto& report : reports)
+            EXPECT_EQ (report.rfind ("{\"knobs\":", 0), 0u);
+    }
+}
+
+TEST (DeviceConnection, TakesEveryQueuedReportAndFollowsThePort)
+{
+    DeviceSim::DeviceConfig config;
+    config.reportPort = 5006;
+    config.reportIntervalMs = 5;
+    DeviceSim::DeviceSimulator device (config);
+    ASSERT_TRUE (device.Start());
+
+    DeviceConnection::ReportSocket socket;
+    EXPECT_TRUE (socket.Receive (0, "127.0.0.2", 50).empty()) << "port 0 hears nothing";
+
+    // Bound for good once the port is known: reports that arrive between two polls wait in
+    // the socket and come together with the next one.
+    socket.Receive (5006, "127.0.0.2", 50);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_GT (socket.Receive (5006, "127.0.0.2", 50).size(), 1u);
+}
