@@ -18,6 +18,7 @@ constexpr float logoStep = 0.004f;
 constexpr int knobFrames = 180; // the knob strip's frame count (its height / its width)
 constexpr int copiedKnobValues = 9;   // knob values the timer copies from the host (0 to 8)
 constexpr int markerCount = 8;
+constexpr int shownKnobs = 8;         // the knobs the editor shows (knob 8 is not shown)
 constexpr int clipIndicatorEntry = 9; // GlobalData::knobValue entry of the clip indicator
 } // namespace
 
@@ -99,7 +100,7 @@ void KlangwolkendeckeEditor::ApplyPictures (const EditorWorkers::Pictures& pictu
         smiley = std::move (face);
     }
     if (pictures.knobStrip.isValid())
-        for (int i = 0; i < markerCount; ++i)
+        for (int i = 0; i < shownKnobs; ++i)
             owner.GetKnob (i)->SetFilmstrip (pictures.knobStrip, knobFrames);
     repaint();
 }
