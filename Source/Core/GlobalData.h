@@ -158,8 +158,6 @@ public:
     std::atomic<float> brightnessMin { 0.0f };
     Flag brightnessChanged;
     std::atomic<juce::int64> lastKnobSendTimeMs; // UTC, milliseconds since 1970
-    Guarded<juce::Image> knobStrip;
-    Flag knobStripCached;
 
     // Device search, instance coordination and shut-down.
     std::atomic<bool> isMaster { false };

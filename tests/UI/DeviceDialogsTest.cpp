@@ -355,14 +355,6 @@ protected:
         return Data().connected.IsSet() && processor->GetTcpip().GetIp() == address && ! Data().deviceFinderPending;
     }
 
-    static bool Asked (DeviceSim::DeviceSimulator& device, const std::string& page)
-    {
-        for (const auto& request : device.GetRequests())
-            if (request.path == page)
-                return true;
-        return false;
-    }
-
     std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
     std::unique_ptr<KlangwolkendeckeProcessor> processor;
     std::unique_ptr<DeviceDialogs> dialogs;

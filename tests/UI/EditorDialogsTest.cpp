@@ -76,14 +76,6 @@ protected:
 
     int Page() { return onMessageThreadResult ([this] { return editor->GetDisplayState(); }); }
 
-    static bool Asked (DeviceSim::DeviceSimulator& device, const std::string& page)
-    {
-        for (const auto& request : device.GetRequests())
-            if (request.path == page)
-                return true;
-        return false;
-    }
-
     std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
     std::unique_ptr<KlangwolkendeckeProcessor> processor;
     std::unique_ptr<Editor> editor;

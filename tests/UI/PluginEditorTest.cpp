@@ -368,7 +368,9 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
         EXPECT_EQ (SavedAddressOf (1), c.savedAddress);
         EXPECT_EQ (Data().requestOffers.IsSet(), c.offersRequested);
         if (c.searchRunning)
+        {
             EXPECT_EQ (DetachedWorker::Running(), workersBefore); // no second search
+        }
         Data().deviceSearchRunning = c.searchRunning ? 0 : Data().deviceSearchRunning.load();
     }
     Data().isMaster = true;
@@ -388,7 +390,9 @@ TEST_F (EditorTest, KnobDragsReachTheHostOnlyWhileSwitchedOn)
         EXPECT_EQ (host.Events().size() > eventsBefore, ! deactivated);
         EXPECT_EQ (processor->GetParameter (2)->get() == 0.25f, ! deactivated);
         if (! deactivated)
+        {
             EXPECT_EQ (host.LastValueInGesture (2), 0.25f);
+        }
         onMessageThread ([&] { processor->GetKnob (2)->setValue (0.5, juce::dontSendNotification); });
     }
 }
@@ -530,9 +534,9 @@ TEST_F (EditorTest, FirmwareCheckShowsItsNoticeOrKeepsTheDeviceNotFoundPage)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto rows = GridRows();
         DeviceSim::DeviceConfig config;
         config.reportPort = reportPort;
+        config.rows = GridRows();
         config.identity.firmwareVersion = c.version;
         if (c.notFound)
         {
@@ -559,7 +563,9 @@ TEST_F (EditorTest, FirmwareCheckShowsItsNoticeOrKeepsTheDeviceNotFoundPage)
         }
         // A failed check is not overridden by the end of loading.
         if (c.pageAfterCheck == Editor::deviceNotFoundPage)
+        {
             EXPECT_EQ (onMessageThreadResult ([&] { editor->Tick(); return editor->GetDisplayState(); }), Editor::deviceNotFoundPage);
+        }
 
         CloseEditor();
         TearDown();
@@ -588,7 +594,9 @@ TEST_F (EditorTest, OpensClosesAndReopensWhileItsWorkersRun)
                 editor->Tick();
         });
         if (ticks == 2)
+        {
             ASSERT_TRUE (WaitForPage ([] (int) { return true; }));
+        }
         CloseEditor();
     }
 

@@ -360,11 +360,11 @@ TEST_F (PresetPageOnProcessor, IsTheEditorsPresetPageAtTheEditorsSize)
 
     // Which page shows is the editor's business; the page is laid out whether shown or not.
     onMessageThread ([&] {
-        auto* page = dynamic_cast<PresetMain*> (&editor->GetPresetPage());
-        ASSERT_NE (page, nullptr);
-        ASSERT_NE (page->GetColumn (0), nullptr);
-        EXPECT_EQ (page->GetColumn (0)->GetFolder(), UserFolders::Documents().getChildFile ("Brenkow Tonwerkstatt/Presets/Klangwolkendecke"));
-        EXPECT_EQ (page->GetColumn (0)->getBounds(), juce::Rectangle<int> (10, 7, 225, 202)); // base 7, 5, 150, 135 at size 0.5
+        auto* presetPage = dynamic_cast<PresetMain*> (&editor->GetPresetPage());
+        ASSERT_NE (presetPage, nullptr);
+        ASSERT_NE (presetPage->GetColumn (0), nullptr);
+        EXPECT_EQ (presetPage->GetColumn (0)->GetFolder(), UserFolders::Documents().getChildFile ("Brenkow Tonwerkstatt/Presets/Klangwolkendecke"));
+        EXPECT_EQ (presetPage->GetColumn (0)->getBounds(), juce::Rectangle<int> (10, 7, 225, 202)); // base 7, 5, 150, 135 at size 0.5
 
         processor->editorBeingDeleted (editor.get());
         editor.reset();

@@ -31,6 +31,15 @@ inline std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (const std::strin
     return device;
 }
 
+/** Whether the device was asked for the page (a request path such as "/dinfo"). */
+inline bool Asked (DeviceSim::DeviceSimulator& device, const std::string& page)
+{
+    for (const auto& request : device.GetRequests())
+        if (request.path == page)
+            return true;
+    return false;
+}
+
 /** The text of today's log file in a log folder ("" when there is none). */
 inline juce::String LogText (const std::string& folder)
 {
