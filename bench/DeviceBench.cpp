@@ -17,6 +17,7 @@
 #include "Network/Broadcast.h"
 #include "Platform/UserFolders.h"
 #include "TestSupport.h"
+#include "BenchMain.h"
 #include "BenchMeasures.h"
 
 #include <juce_events/juce_events.h>
@@ -357,19 +358,5 @@ void Run()
 
 int main()
 {
-    // Rows reach the table even when a later measurement ends the run.
-    std::setvbuf (stdout, nullptr, _IOLBF, 0);
-    TestIsolation::IsolateProcess();
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        std::thread runner ([&] {
-            Run();
-            std::fflush (stdout);
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        runner.join();
-    }
-    TestIsolation::RemoveProcessHome();
-    return 0;
+    return RunWithMessageLoop (Run);
 }

@@ -8,6 +8,7 @@
 #include "Isolation.h"
 #include "TestSupport.h"
 #include "UI/PluginEditor.h"
+#include "BenchMain.h"
 #include "BenchMeasures.h"
 
 #include <juce_events/juce_events.h>
@@ -131,18 +132,5 @@ void Run()
 
 int main()
 {
-    std::setvbuf (stdout, nullptr, _IOLBF, 0);
-    TestIsolation::IsolateProcess();
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        std::thread runner ([&] {
-            Run();
-            std::fflush (stdout);
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        runner.join();
-    }
-    TestIsolation::RemoveProcessHome();
-    return 0;
+    return RunWithMessageLoop (Run);
 }
