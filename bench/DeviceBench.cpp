@@ -17,6 +17,8 @@
 #include "Network/Broadcast.h"
 #include "Platform/UserFolders.h"
 #include "TestSupport.h"
+#include "BenchMain.h"
+#include "BenchMeasures.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,13 +26,12 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using namespace BenchMeasures;
 
 constexpr int waitMs = 30000;
 constexpr int firstReportPort = 5000;
@@ -74,32 +75,6 @@ private:
     double last = Now();
     double longestMs = 0.0;
 };
-
-double CpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
-    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
-
-double CpuMsPerSecondOver (double seconds)
-{
-    const auto startCpu = CpuSeconds();
-    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
-    return (CpuSeconds() - startCpu) * 1000.0 / seconds;
-}
-
-double MsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-double Percentile (std::vector<double> values, double fraction)
-{
-    std::sort (values.begin(), values.end());
-    return values[std::min (values.size() - 1, (size_t) (fraction * (double) values.size()))];
-}
 
 std::string Address (int index)
 {
@@ -383,19 +358,5 @@ void Run()
 
 int main()
 {
-    // Rows reach the table even when a later measurement ends the run.
-    std::setvbuf (stdout, nullptr, _IOLBF, 0);
-    TestIsolation::IsolateProcess();
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        std::thread runner ([&] {
-            Run();
-            std::fflush (stdout);
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        runner.join();
-    }
-    TestIsolation::RemoveProcessHome();
-    return 0;
+    return RunWithMessageLoop (Run);
 }

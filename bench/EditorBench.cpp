@@ -8,55 +8,20 @@
 #include "Isolation.h"
 #include "TestSupport.h"
 #include "UI/PluginEditor.h"
+#include "BenchMain.h"
+#include "BenchMeasures.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using namespace BenchMeasures;
 constexpr int waitMs = 60000;
-
-double ResidentMiB()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long totalPages = 0, residentPages = 0;
-    statm >> totalPages >> residentPages;
-    return (double) residentPages * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
-double CpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
-    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
-
-double CpuMsPerSecondOver (double seconds)
-{
-    const auto startCpu = CpuSeconds();
-    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
-    return (CpuSeconds() - startCpu) * 1000.0 / seconds;
-}
-
-double MsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-double Median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 /** A processor with its editor in a desktop window, as a host shows it. */
 struct Instance
@@ -167,18 +132,5 @@ void Run()
 
 int main()
 {
-    std::setvbuf (stdout, nullptr, _IOLBF, 0);
-    TestIsolation::IsolateProcess();
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        std::thread runner ([&] {
-            Run();
-            std::fflush (stdout);
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        runner.join();
-    }
-    TestIsolation::RemoveProcessHome();
-    return 0;
+    return RunWithMessageLoop (Run);
 }

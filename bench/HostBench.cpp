@@ -10,6 +10,7 @@
 #include "Isolation.h"
 #include "TestHost.h"
 #include "TestSupport.h"
+#include "BenchMeasures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,32 +18,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
+using namespace BenchMeasures;
 using Format = TestHost::Format;
-using Clock = std::chrono::steady_clock;
 
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
-
-double ResidentMiB()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long totalPages = 0, residentPages = 0;
-    statm >> totalPages >> residentPages;
-    return (double) residentPages * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
-double Percentile (std::vector<double> values, double fraction)
-{
-    std::sort (values.begin(), values.end());
-    return values[std::min (values.size() - 1, (size_t) (fraction * (double) values.size()))];
-}
 
 double MicrosecondsSince (Clock::time_point start)
 {

@@ -6,6 +6,7 @@
 #include "Core/ProductProfile.h"
 #include "Isolation.h"
 #include "UI/PresetMain.h"
+#include "BenchMeasures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,18 +18,13 @@
 
 namespace
 {
+using namespace BenchMeasures;
 double MsOf (const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
-}
-
-double Percentile (std::vector<double> values, double fraction)
-{
-    std::sort (values.begin(), values.end());
-    return values[std::min (values.size() - 1, (size_t) ((double) values.size() * fraction))];
 }
 
 juce::File PresetRoot (const juce::File& documents)

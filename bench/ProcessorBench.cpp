@@ -7,27 +7,19 @@
 #include "Isolation.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/WaveRingBuffer.h"
+#include "BenchMeasures.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-double ResidentMiB()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long totalPages = 0, residentPages = 0;
-    statm >> totalPages >> residentPages;
-    return (double) residentPages * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
+using namespace BenchMeasures;
 struct Timed
 {
     std::unique_ptr<KlangwolkendeckeProcessor> processor;
@@ -42,11 +34,6 @@ Timed CreateProcessor()
     return { std::move (processor), elapsed.count() };
 }
 
-double Median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
 } // namespace
 
 int main()
