@@ -11,6 +11,7 @@
 // Runs in a private network namespace with a temporary HOME, like the tests; the devices
 // live on 127.0.0.2, 127.0.0.3, ...
 #include "Plugin/PluginProcessor.h"
+#include "Core/DetachedWorker.h"
 #include "DeviceSimulator.h"
 #include "Isolation.h"
 #include "LoopbackAdapter.h"
@@ -324,8 +325,12 @@ void MeasureIdleCost()
                 return;
             }
         }
-        // Searches and checks of the new instances end first.
-        std::this_thread::sleep_for (std::chrono::seconds (3));
+        // Idle means settled: the searches, checks and the instances' exchange of the new
+        // instances end first. What stays is one device connection worker per instance and
+        // the process's report reader and clock.
+        if (! waitUntil ([count] { return DetachedWorker::Running() <= count + 2; }, 30000))
+            std::fprintf (stderr, "idle: workers still running: %d\n", DetachedWorker::Running());
+        std::this_thread::sleep_for (std::chrono::seconds (1));
         const auto cpu = CpuMsPerSecondOver (3.0) - baseline;
         std::printf ("| idle | CPU time of %d connected instance%s, plug-in process alone | %.1f ms per second (%.1f per instance; process without instances %.1f) |\n",
                      count,

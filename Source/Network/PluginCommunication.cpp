@@ -69,14 +69,14 @@ PluginCommunication::PluginCommunication (std::shared_ptr<GlobalData> globalData
     endpoint->settings = std::move (settingsToUse);
     endpoint->profile = std::move (profileToUse);
 
-    startTimer (tickMs);
+    clock->Join (*this, tickMs);
     Register();
 }
 
 PluginCommunication::~PluginCommunication()
 {
     endpoint->closing = true;
-    stopTimer();
+    clock->Leave (*this);
     endpoint->registry->Leave (endpoint->ownId);
 
     auto shared = endpoint;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceRegistry.h"
+#include "Core/ProcessClock.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,9 +20,9 @@ struct ProductProfile;
     On construction it registers the instance in the process-wide InstanceRegistry: the first
     instance (or any instance that finds no live master) becomes the master, every other one a
     slave that registers with the master from a worker and then asks it for a device. A 200 ms
-    timer on the message thread takes the messages waiting in the own slot: the master accepts
-    registrations, offers devices from its last completed device check and records what each
-    slave took; a slave starts the workers that answer. The master also mirrors its list of
+    tick on the message thread (from the process's one clock) takes the messages waiting in
+    the own slot: the master accepts registrations, offers devices from its last completed
+    device check and records what each slave took; a slave starts the workers that answer. The master also mirrors its list of
     found devices to the slaves. When the master closes, the live instance with the lowest id
     takes over.
 
@@ -29,7 +30,7 @@ struct ProductProfile;
     where it is and is delivered on a later tick. Workers wait off the message thread, end as
     soon as the instance closes, and keep alive (shared ownership) everything they touch, so
     they can never use a freed object. The destructor waits for them only up to a limit. */
-class PluginCommunication : private juce::Timer
+class PluginCommunication : private ProcessClock::Member
 {
 public:
     static constexpr int tickMs = 200;
@@ -46,7 +47,7 @@ public:
         for the own workers to end, at most workerStopTimeoutMs. Message thread. */
     ~PluginCommunication() override;
 
-    /** One run of the 200 ms timer: take over as master when the master has gone, handle the
+    /** One run of the 200 ms tick: take over as master when the master has gone, handle the
         own slot, mirror the device list, pass on the user's request for new offers. Message thread. */
     void Tick();
 
@@ -87,7 +88,7 @@ private:
     //==============================================================================
     struct Endpoint;
 
-    void timerCallback() override { Tick(); }
+    void ClockTick() override { Tick(); }
     int Register();
     void TakeOverAsMaster();
     void MirrorDeviceList();
@@ -100,6 +101,7 @@ private:
     static void delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint, bool freeOffer, std::vector<std::string> offer);
 
     std::shared_ptr<Endpoint> endpoint;
+    juce::SharedResourcePointer<ProcessClock> clock;
     bool freeOffered = false;
     bool offerRequestPending = false;
 

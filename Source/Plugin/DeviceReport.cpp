@@ -2,8 +2,6 @@
 // meter feed, the report poll and the connection watch.
 #include "PluginProcessor.h"
 
-#include "Network/Broadcast.h"
-
 #include <future>
 
 namespace
@@ -53,17 +51,15 @@ bool KlangwolkendeckeProcessor::DeviceLink::Apply (const DeviceReportParser::Rep
     return true;
 }
 
-void KlangwolkendeckeProcessor::DeviceLink::Poll (DeviceConnection::ReportSocket& socket, unsigned addressGeneration)
+bool KlangwolkendeckeProcessor::DeviceLink::TakeReports (const std::vector<std::string>& reports, unsigned addressGeneration)
 {
-    const auto reports = socket.Receive (globalData->reportPort, globalData->GetIp(), Broadcast::reportWindowMs);
     for (const auto& text : reports)
         Apply (DeviceReportParser::Parse (text), addressGeneration);
 
     if (reports.empty())
         ++emptyPollCount;
 
-    if (emptyPollCount > emptyPollsBeforeProbe)
-        WatchConnection();
+    return emptyPollCount > emptyPollsBeforeProbe;
 }
 
 unsigned KlangwolkendeckeProcessor::DeviceLink::BeginNewAddress()
@@ -125,10 +121,7 @@ void KlangwolkendeckeProcessor::PollDeviceReport()
 
     auto done = std::make_shared<std::promise<void>>();
     auto polled = done->get_future();
-    connection.Post ([l = link, generation = link->generation.load(), done] (DeviceConnection::ReportSocket& socket) {
-        l->Poll (socket, generation);
-        done->set_value();
-    });
+    PostReportPoll ([done] { done->set_value(); });
     polled.wait_for (std::chrono::seconds (10));
 }
 

@@ -129,7 +129,7 @@ void KlangwolkendeckeProcessor::SendKnobRequest (const std::string& path)
     // In the order posted, behind the device requests before it; the answer is not
     // looked at (a failure is logged by the client).
     ++link->knobRequestsWaiting;
-    connection.Post ([t = tcpip, l = link, path] (DeviceConnection::ReportSocket&) {
+    connection.Post ([t = tcpip, l = link, path] {
         --l->knobRequestsWaiting;
         t->GetSite (path, true);
     });
@@ -238,7 +238,7 @@ KlangwolkendeckeProcessor::Ranges KlangwolkendeckeProcessor::CheckKnobRanges()
         return Ranges::awaited;
 
     link->rangeAnswer = DeviceLink::asked;
-    connection.Post ([t = tcpip, l = link, generation = link->generation.load()] (DeviceConnection::ReportSocket&) {
+    connection.Post ([t = tcpip, l = link, generation = link->generation.load()] {
         // A failed request has no answer (the previous one belongs to another request).
         const auto info = t->GetSite ("/info", false) < 0 ? std::string() : t->GetResponse();
         if (info.empty() || ! l->Apply (DeviceReportParser::Parse (info), generation))

@@ -85,7 +85,7 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     powerButton = std::make_unique<MyImageButton> (switchDeactivated, switchActive, globalData.get(), MyImageButton::powerSwitchId);
     roundMeter = std::make_unique<RoundMeter> (globalData.get());
 
-    startTimer (5);
+    processClock->Join (*this, tickMs);
     Tick();
 
     waveMeter = std::make_unique<KWDWaveMeter>();
@@ -93,7 +93,12 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
 
 KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
 {
-    stopTimer();
+    {
+        // The host may close on another thread: the message thread is kept out meanwhile,
+        // so no tick of this instance runs or starts.
+        const juce::MessageManagerLock messageThreadLock;
+        processClock->Leave (*this);
+    }
     SleepWhile ([this] { return tickRunning.load(); }, 10);
 
     // Nothing here waits for the network: the device connection and the search and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/GlobalData.h"
+#include "Core/ProcessClock.h"
 #include "Core/ProductProfile.h"
 #include "Core/SafeAndLoad.h"
 #include "Network/DeviceConnection.h"
@@ -31,10 +32,11 @@ class EditorImages;
 class EditorWorkers;
 
 /** The plug-in instance: passes audio through untouched and is the owner and
-    the clock of everything else. Its 5 ms timer carries out the requests that
-    other parts leave in GlobalData.
+    the clock of everything else. Its 5 ms tick (run, like every instance's, by
+    the process's one ProcessClock) carries out the requests that other parts
+    leave in GlobalData.
 
-    Threads: construction, destruction, the timer and the editor run on the
+    Threads: construction, destruction, the tick and the editor run on the
     message thread; the host state and legacy parameter calls may come from any
     thread (hosts call them from their audio or worker threads, some holding
     their own locks) and touch only atomics, never waiting for the message
@@ -43,11 +45,12 @@ class EditorWorkers;
     GlobalData), never the processor, and touch no component; the tick applies
     what they leave in the DeviceLink. */
 class KlangwolkendeckeProcessor : public juce::AudioProcessor,
-                                  private juce::Timer
+                                  private ProcessClock::Member
 {
 public:
     static constexpr int knobTotal = 9;
     static constexpr int legacyParameterCount = 7;
+    static constexpr int tickMs = 5;
 
     /** How long the last instance waits for the update checks it ended to let go. */
     static constexpr int updateStopTimeoutMs = 2000;
@@ -64,7 +67,7 @@ public:
         exist. Message thread. */
     void CreateKnobsAndParameters();
 
-    /** One run of the 5 ms timer. Message thread. */
+    /** One run of the 5 ms tick. Message thread. */
     void Tick();
 
     enum PresetResult { presetSaved = 1, presetQuestionAsked = 0, presetNotWritten = -1 };
@@ -230,7 +233,7 @@ public:
 
 private:
     //==============================================================================
-    void timerCallback() override { Tick(); }
+    void ClockTick() override { Tick(); }
     void WaitForEditorImageLoaders();
 
     /** Applies the knob elements (and, for presets, the AutoGain element) of a
@@ -252,6 +255,9 @@ private:
     void SynchroniseWithDevice();
     void EnsureReportPort();
     void StartMeterPoll();
+    /** Posts one report poll; finished runs once it is over (after the probe, when one
+        follows). */
+    void PostReportPoll (std::function<void()> finished);
     DeviceQuery::LogSource QueryLog() const;
 
     /** Hands the levels that reports brought to the meters. Message thread. */
@@ -295,8 +301,15 @@ private:
             false when it was dropped. */
         bool Apply (const DeviceReportParser::Report& report, unsigned addressGeneration);
 
-        /** One report poll on the connection's socket. Worker thread. */
-        void Poll (DeviceConnection::ReportSocket& socket, unsigned addressGeneration);
+        /** Stores what one report poll brought and counts it when it brought nothing;
+            true when the device is to be probed (after every eleventh empty poll).
+            Report reader thread. */
+        bool TakeReports (const std::vector<std::string>& reports, unsigned addressGeneration);
+
+        /** Probes the device: one that does not answer counts as gone (its report is
+            forgotten, an editor on the main page shows the device-not-found page); the
+            empty polls are counted from 0 again. Blocks up to 5 s. Worker thread. */
+        void WatchConnection();
 
         /** A new device address: the old rows are emptied, its report forgotten,
             and what polls started before bring is dropped. Returns the new
@@ -329,7 +342,6 @@ private:
 
     private:
         void Feed (MeterLevels levels);
-        void WatchConnection();
 
         mutable std::mutex reportLock; // the rows and the generation they belong to
         ReportRows rows {};
@@ -355,6 +367,7 @@ private:
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<DeviceLink> link;
     DeviceConnection connection;
+    juce::SharedResourcePointer<ProcessClock> processClock;
     std::unique_ptr<PluginCommunication> communication;
     std::unique_ptr<MasterDeviceChecker> deviceChecker;
 

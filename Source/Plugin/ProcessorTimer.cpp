@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include "Core/WriteLog.h"
+#include "Network/Broadcast.h"
 #include "Network/DeviceQuery.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/RoundMeter.h"
@@ -57,7 +58,7 @@ void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
     awaitingFirstReport = false;
     rangeDeadlineMs.reset();
 
-    connection.Post ([address = globalData->GetIp(), t = tcpip, g = globalData, log = QueryLog()] (DeviceConnection::ReportSocket&) {
+    connection.Post ([address = globalData->GetIp(), t = tcpip, g = globalData, log = QueryLog()] {
         t->SetIp (address);
 
         // A device that does not answer keeps the serial we know: storing "Error"
@@ -140,7 +141,7 @@ void KlangwolkendeckeProcessor::EnsureReportPort()
     if (globalData->reportPort != 0 || link->portQueryRunning.exchange (true))
         return;
 
-    connection.Post ([t = tcpip, g = globalData, l = link, log = QueryLog()] (DeviceConnection::ReportSocket&) {
+    connection.Post ([t = tcpip, g = globalData, l = link, log = QueryLog()] {
         g->reportPort = DeviceQuery::ReportPort (*t, log);
         l->portQueryRunning = false;
     });
@@ -149,16 +150,32 @@ void KlangwolkendeckeProcessor::EnsureReportPort()
 void KlangwolkendeckeProcessor::StartMeterPoll()
 {
     link->meterPollRunning = true;
-    connection.Post ([l = link, generation = link->generation.load()] (DeviceConnection::ReportSocket& socket) {
-        // Cleared however the poll ends, or the synchronisation would stop for good.
-        struct ClearWhenDone
-        {
-            DeviceLink& running;
-            ~ClearWhenDone() { running.meterPollRunning = false; }
-        } clearWhenDone { *l };
+    PostReportPoll ([l = link] { l->meterPollRunning = false; });
+}
 
-        l->Poll (socket, generation);
-    });
+void KlangwolkendeckeProcessor::PostReportPoll (std::function<void()> finished)
+{
+    // Cleared however the poll ends, or the synchronisation would stop for good.
+    struct FinishWhenDone
+    {
+        std::function<void()> finished;
+        ~FinishWhenDone() { finished(); }
+    };
+
+    auto source = [g = globalData] { return DeviceConnection::ReportSource { g->reportPort, g->GetIp() }; };
+    auto done = [l = link, generation = link->generation.load(), finished] (std::vector<std::string> reports) -> DeviceConnection::Job {
+        if (! l->TakeReports (reports, generation))
+        {
+            finished();
+            return {};
+        }
+        // The probe may take seconds: it runs on the instance's worker.
+        return [l, finished] {
+            const FinishWhenDone finishWhenDone { finished };
+            l->WatchConnection();
+        };
+    };
+    connection.Poll (std::move (source), std::move (done), Broadcast::reportWindowMs);
 }
 
 void KlangwolkendeckeProcessor::FeedMeters()

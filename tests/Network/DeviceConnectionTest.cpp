@@ -18,7 +18,7 @@ TEST (DeviceConnection, RunsItsJobsInOrderOnOneWorker)
     std::vector<int> order;
     std::set<std::thread::id> threads;
     for (int job = 1; job <= 5; ++job)
-        connection.Post ([&, job] (DeviceConnection::ReportSocket&) {
+        connection.Post ([&, job] {
             const std::lock_guard<std::mutex> hold (lock);
             order.push_back (job);
             threads.insert (std::this_thread::get_id());
@@ -39,15 +39,15 @@ TEST (DeviceConnection, StoppingDropsWhatIsQueuedAndWaitsForNothing)
 
     {
         DeviceConnection connection;
-        connection.Post ([released, &firstStarted, what] (DeviceConnection::ReportSocket&) {
+        connection.Post ([released, &firstStarted, what] {
             firstStarted = true;
             released.wait(); // a device request that takes its time
         });
-        connection.Post ([&] (DeviceConnection::ReportSocket&) { laterRan = true; });
+        connection.Post ([&] { laterRan = true; });
         ASSERT_TRUE (waitUntil ([&] { return firstStarted.load(); }, 10000));
 
         connection.Stop(); // returns while the first job still runs
-        connection.Post ([&] (DeviceConnection::ReportSocket&) { laterRan = true; });
+        connection.Post ([&] { laterRan = true; });
     } // and so does the destructor
 
     EXPECT_GT (what.use_count(), 1) << "the running job still holds what it uses";
