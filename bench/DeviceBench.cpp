@@ -327,8 +327,8 @@ void MeasureIdleCost()
         }
         // Idle means settled: the searches, checks and the instances' exchange of the new
         // instances end first. What stays is one device connection worker per instance and
-        // the process's report reader and clock.
-        if (! waitUntil ([count] { return DetachedWorker::Running() <= count + 2; }, 30000))
+        // the process's report reader.
+        if (! waitUntil ([count] { return DetachedWorker::Running() <= count + 1; }, 30000))
             std::fprintf (stderr, "idle: workers still running: %d\n", DetachedWorker::Running());
         std::this_thread::sleep_for (std::chrono::seconds (1));
         const auto cpu = CpuMsPerSecondOver (3.0) - baseline;

@@ -1,6 +1,6 @@
 #include "ProcessClock.h"
 
-#include "DetachedWorker.h"
+#include "Platform/DetachedThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -112,7 +112,9 @@ void ProcessClock::StartThread()
 {
     auto fresh = std::make_shared<Thread>();
     fresh->owner = this;
-    if (DetachedWorker::Start ("Process Clock", [fresh] { Thread::Run (fresh); }))
+    // Not one of the instances' workers (DetachedWorker counts those): it runs exactly as
+    // long as a member lives, and ends at once with the last.
+    if (Platform::StartDetachedThread ([fresh] { Thread::Run (fresh); }))
         thread = std::move (fresh);
 }
 

@@ -16,10 +16,10 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// A connection that has asked for no poll for this long leaves the reader's list, and a
-// reader with an empty list ends after it; the next poll starts it again. Polls follow each
-// other closely while a device is connected, and the reader keeps its clock meanwhile.
-constexpr auto readerIdleEnd = std::chrono::seconds (1);
+// A connection that has asked for no poll for this long leaves the reader's list, and the
+// reader ends when its list is empty; the next poll starts it again. Polls follow each other
+// closely while a device is connected, and the reader keeps its clock meanwhile.
+constexpr auto pollPause = std::chrono::seconds (1);
 } // namespace
 
 struct DeviceConnection::State
@@ -52,8 +52,8 @@ struct DeviceConnection::State
 class DeviceConnection::Reader
 {
 public:
-    /** Puts a connection whose poll waits into the reader's list (unless it is there) and makes sure the reader
-        runs. Any thread. */
+    /** Puts a connection whose poll waits into the reader's list (unless it is there) and
+        makes sure the reader runs. Any thread. */
     static void Add (const std::shared_ptr<State>& state)
     {
         auto& shared = Shared();
@@ -66,21 +66,15 @@ public:
             }
             if (! shared.running)
                 shared.running = DetachedWorker::Start ("Device Reports", [] { Run(); });
-            // Between its rounds the reader sleeps to its clock: only an idle one is woken.
-            if (! shared.idle)
-                return;
         }
-        shared.wake.notify_one();
     }
 
 private:
     struct Common
     {
         std::mutex lock;
-        std::condition_variable wake;
         std::vector<std::weak_ptr<State>> waiting;
         bool running = false;
-        bool idle = false; // no poll waits; the reader waits for one
     };
 
     // Never destroyed: a reader still ending must not find it gone when the module unloads.
@@ -94,17 +88,13 @@ private:
     {
         auto& shared = Shared();
         std::unique_lock<std::mutex> guard (shared.lock);
-        for (auto next = Clock::now();;)
+        // Between its rounds the reader sleeps to its own clock; nothing wakes it earlier.
+        for (auto next = Clock::now(); ! shared.waiting.empty();)
         {
-            shared.idle = true;
-            const bool pollsWait = shared.wake.wait_for (guard, readerIdleEnd, [&] { return ! shared.waiting.empty(); });
-            shared.idle = false;
-            if (! pollsWait)
-                break;
-
             next = std::max (next + std::chrono::milliseconds (readerPeriodMs), Clock::now());
-            while (Clock::now() < next)
-                shared.wake.wait_until (guard, next);
+            guard.unlock();
+            std::this_thread::sleep_until (next);
+            guard.lock();
 
             auto waiting = shared.waiting;
             guard.unlock();
@@ -127,7 +117,7 @@ private:
                            if (state == nullptr)
                                return true;
                            const std::lock_guard<std::mutex> guard (state->lock);
-                           const bool idle = state->stopping || (! state->poll && now - state->lastPollAsked > readerIdleEnd);
+                           const bool idle = state->stopping || (! state->poll && now - state->lastPollAsked > pollPause);
                            state->withReader = ! idle;
                            return idle;
                        }),

@@ -46,10 +46,16 @@ TEST (DeviceConnection, StoppingDropsWhatIsQueuedAndWaitsForNothing)
         connection.Post ([&] { laterRan = true; });
         ASSERT_TRUE (waitUntil ([&] { return firstStarted.load(); }, 10000));
 
+        // A poll waiting for a device that sends nothing.
+        connection.Poll ([] { return DeviceConnection::ReportSource { 5009, "127.0.0.9" }; },
+                         [&] (std::vector<std::string>) -> DeviceConnection::Job { laterRan = true; return {}; },
+                         100);
+
         connection.Stop(); // returns while the first job still runs
         connection.Post ([&] { laterRan = true; });
     } // and so does the destructor
 
+    std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the poll's window has passed
     EXPECT_GT (what.use_count(), 1) << "the running job still holds what it uses";
     release.set_value();
     EXPECT_TRUE (waitUntil ([&] { return what.use_count() == 1; }, 10000));
@@ -84,13 +90,23 @@ TEST (DeviceConnection, TakesReportsOnlyFromTheDevice)
     }
 }
 
-TEST (DeviceConnection, TakesEveryQueuedReportAndFollowsThePort)
+namespace
+{
+// A simulated device on 127.0.0.2 that reports every 5 ms to the port given.
+std::unique_ptr<DeviceSim::DeviceSimulator> StartFastReportingDevice (int reportPort)
 {
     DeviceSim::DeviceConfig config;
-    config.reportPort = 5006;
+    config.reportPort = reportPort;
     config.reportIntervalMs = 5;
-    DeviceSim::DeviceSimulator device (config);
-    ASSERT_TRUE (device.Start());
+    auto device = std::make_unique<DeviceSim::DeviceSimulator> (config);
+    return device->Start() ? std::move (device) : nullptr;
+}
+} // namespace
+
+TEST (DeviceConnection, TakesEveryQueuedReportAndFollowsThePort)
+{
+    const auto device = StartFastReportingDevice (5006);
+    ASSERT_NE (device, nullptr);
 
     DeviceConnection::ReportSocket socket;
     EXPECT_TRUE (socket.Receive (0, "127.0.0.2", 50).empty()) << "port 0 hears nothing";
@@ -100,4 +116,57 @@ TEST (DeviceConnection, TakesEveryQueuedReportAndFollowsThePort)
     socket.Receive (5006, "127.0.0.2", 50);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     EXPECT_GT (socket.Receive (5006, "127.0.0.2", 50).size(), 1u);
+}
+
+TEST (DeviceConnection, PollsOfAllConnectionsShareOneReaderAndHandWhatMayWaitToTheirWorker)
+{
+    const auto device = StartFastReportingDevice (5007);
+    ASSERT_NE (device, nullptr);
+
+    struct Outcome
+    {
+        std::promise<std::vector<std::string>> reports;
+        std::promise<std::thread::id> doneThread, followUpThread;
+    };
+    const struct { const char* name; int port; const char* deviceIp; bool expectReports; } cases[] = {
+        { "device sends", 5007, "127.0.0.2", true },
+        { "nothing from that device", 5008, "127.0.0.9", false },
+    };
+
+    std::vector<std::unique_ptr<DeviceConnection>> connections;
+    std::vector<std::unique_ptr<Outcome>> outcomes;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases)
+    {
+        connections.push_back (std::make_unique<DeviceConnection>());
+        outcomes.push_back (std::make_unique<Outcome>());
+        auto* outcome = outcomes.back().get();
+        connections.back()->Poll ([c] { return DeviceConnection::ReportSource { c.port, c.deviceIp }; },
+                                  [outcome] (std::vector<std::string> reports) -> DeviceConnection::Job {
+                                      outcome->doneThread.set_value (std::this_thread::get_id());
+                                      outcome->reports.set_value (std::move (reports));
+                                      return [outcome] { outcome->followUpThread.set_value (std::this_thread::get_id()); };
+                                  },
+                                  50);
+    }
+
+    std::set<std::thread::id> readers, workers;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        auto reports = outcomes[i]->reports.get_future();
+        ASSERT_EQ (reports.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+        const auto found = reports.get();
+        EXPECT_EQ (! found.empty(), cases[i].expectReports);
+        if (! cases[i].expectReports)
+            EXPECT_GE (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (50)) << "an empty poll waits its window";
+
+        readers.insert (outcomes[i]->doneThread.get_future().get());
+        auto followUp = outcomes[i]->followUpThread.get_future();
+        ASSERT_EQ (followUp.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+        workers.insert (followUp.get());
+    }
+    EXPECT_EQ (readers.size(), 1u) << "one reader serves every connection";
+    EXPECT_EQ (workers.size(), 2u) << "each connection's own worker runs what follows its poll";
+    EXPECT_EQ (workers.count (*readers.begin()), 0u);
 }
