@@ -23,7 +23,7 @@ std::string FloatToString (float value)
 
 namespace
 {
-size_t SkipWhiteSpace (const std::string& text)
+size_t SkipWhiteSpace (std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && std::isspace ((unsigned char) text[i]))
@@ -110,7 +110,7 @@ float StringToFloat (std::string text)
     return ReadLeadingFloat (text).value_or (0.0f);
 }
 
-std::optional<int> ReadLeadingInt (const std::string& text)
+std::optional<int> ReadLeadingInt (std::string_view text)
 {
     auto i = SkipWhiteSpace (text);
     bool negative = false;

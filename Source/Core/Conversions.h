@@ -29,7 +29,7 @@ float StringToFloat (std::string text);
 
 /** The integer at the start of the text, or nothing when the text does not
     start with one (after white space). */
-std::optional<int> ReadLeadingInt (const std::string& text);
+std::optional<int> ReadLeadingInt (std::string_view text);
 
 /** The decimal number at the start of the text, or nothing when the text does
     not start with one (after white space); clamped to the finite float range. */

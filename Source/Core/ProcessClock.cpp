@@ -1,71 +1,32 @@
 #include "ProcessClock.h"
 
-#include "Platform/DetachedThread.h"
+#include "WriteLog.h"
+
+#include "Platform/MessageThreadClock.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
-// Shared by the clock thread and the messages it posts, which may outlive the ProcessClock.
-struct ProcessClock::Thread
-{
-    std::mutex lock;
-    std::condition_variable wake;
-    bool stopping = false; // guarded by lock
-    std::atomic<bool> messageWaiting { false };
-    std::atomic<ProcessClock*> owner { nullptr }; // null once the clock has stopped
+ProcessClock::ProcessClock() = default;
 
-    static void Run (const std::shared_ptr<Thread>& self);
-};
-
-struct ProcessClock::TickMessage : juce::MessageManager::MessageBase
-{
-    explicit TickMessage (std::shared_ptr<Thread> t) : thread (std::move (t)) {}
-
-    void messageCallback() override
-    {
-        thread->messageWaiting = false;
-        if (auto* clock = thread->owner.load())
-            clock->RunRound();
-    }
-
-    const std::shared_ptr<Thread> thread;
-};
-
-void ProcessClock::Thread::Run (const std::shared_ptr<Thread>& self)
-{
-    const auto period = std::chrono::milliseconds (periodMs);
-    auto next = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> guard (self->lock);
-    for (;;)
-    {
-        // A late period is not made up for: the next one is a full period away.
-        next = std::max (next + period, std::chrono::steady_clock::now());
-        if (self->wake.wait_until (guard, next, [&] { return self->stopping; }))
-            return;
-
-        // A busy message thread gets one round when it is free, not a backlog.
-        if (self->messageWaiting.exchange (true))
-            continue;
-        if (! (new TickMessage (self))->post())
-            self->messageWaiting = false;
-    }
-}
-
-//==============================================================================
 ProcessClock::~ProcessClock()
 {
-    StopThread();
+    StopClock();
 }
 
 void ProcessClock::Join (Member& member, int everyMs)
 {
     const auto periods = std::max (1, (everyMs + periodMs - 1) / periodMs);
     members.push_back ({ &member, periods, periods });
-    if (thread == nullptr)
-        StartThread();
+    if (clock != nullptr)
+        return;
+
+    clock = std::make_unique<Platform::MessageThreadClock> (periodMs, [this] { RunRound(); });
+    if (! clock->IsRunning())
+    {
+        // Without a clock no instance ticks; the next member to join tries again.
+        WriteLog (1, "Process clock not started", "ProcessClock", __LINE__, sharedLogFolder);
+        clock.reset();
+    }
 }
 
 void ProcessClock::Leave (Member& member)
@@ -104,31 +65,11 @@ void ProcessClock::DropLeftMembers()
 {
     members.erase (std::remove_if (members.begin(), members.end(), [] (const Entry& e) { return e.member == nullptr; }), members.end());
     if (members.empty())
-        StopThread();
+        StopClock();
 }
 
-//==============================================================================
-void ProcessClock::StartThread()
+void ProcessClock::StopClock()
 {
-    auto fresh = std::make_shared<Thread>();
-    fresh->owner = this;
-    // Not one of the instances' workers (DetachedWorker counts those): it runs exactly as
-    // long as a member lives, and ends at once with the last.
-    if (Platform::StartDetachedThread ([fresh] { Thread::Run (fresh); }))
-        thread = std::move (fresh);
-}
-
-void ProcessClock::StopThread()
-{
-    if (thread == nullptr)
-        return;
-
-    // The clock thread ends at once; a message it posted finds no owner.
-    thread->owner = nullptr;
-    {
-        const std::lock_guard<std::mutex> guard (thread->lock);
-        thread->stopping = true;
-    }
-    thread->wake.notify_one();
-    thread.reset();
+    // Also from inside a round: the platform clock never calls back once it is gone.
+    clock.reset();
 }

@@ -1,16 +1,22 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
 #include <vector>
 
+namespace Platform
+{
+class MessageThreadClock;
+}
+
 /** The one clock of the host process for everything of the plug-in that runs periodically on
-    the message thread: every instance's 5 ms tick and the instances' 200 ms exchange. A
-    single clock thread wakes once per period and posts one message (never a second while
-    one waits), which runs every member whose time has come, in the order they joined. One
-    wake of the message thread per period however many instances there are, where one
-    juce::Timer per member would each wake it (and JUCE's timer thread) on their own.
+    the message thread: every instance's 5 ms tick and the instances' 200 ms exchange. Once
+    per period one platform clock wakes the message thread, which runs every member whose
+    time has come, in the order they joined (a period that comes while the last one has not
+    run yet is dropped). One wake per period however many instances there are, where one
+    juce::Timer per member would each wake the message thread, and JUCE's timer thread
+    several times, on their own.
 
     Held by each member through a juce::SharedResourcePointer: it exists while any member
     does. Message thread only (a member made or closed on another thread holds a
@@ -29,7 +35,7 @@ public:
         virtual void ClockTick() = 0;
     };
 
-    ProcessClock() = default;
+    ProcessClock();
     ~ProcessClock();
 
     /** The member runs every everyMs (whole periods, at least one) from then on. */
@@ -40,8 +46,6 @@ public:
     void Leave (Member& member);
 
 private:
-    struct Thread;
-    struct TickMessage;
     struct Entry
     {
         Member* member = nullptr; // null once it left during a round
@@ -49,12 +53,11 @@ private:
         int periodsLeft = 1;
     };
 
-    void StartThread();
-    void StopThread();
     void RunRound();
     void DropLeftMembers();
+    void StopClock();
 
-    std::shared_ptr<Thread> thread;
+    std::unique_ptr<Platform::MessageThreadClock> clock;
     std::vector<Entry> members;
     bool inRound = false;     // RunRound is running the members
     bool membersLeft = false; // a member left during the round

@@ -14,7 +14,7 @@
 
     The report polls of every connection in the process are served by one reader thread,
     which looks at all report sockets together every readerPeriodMs: ten instances wake one
-    thread a hundred times a second, not ten threads once per report each.
+    thread fifty times a second, not ten threads once per report each.
 
     The message thread posts jobs and polls and never waits for one; they hand their results
     back through the thread-safe objects they hold (shared ownership), never through the
@@ -83,7 +83,7 @@ public:
     static constexpr size_t maxReportsPerReceive = 64;
 
     /** How often the reader looks at the report sockets of the polls that wait. */
-    static constexpr int readerPeriodMs = 10;
+    static constexpr int readerPeriodMs = 20;
 
 private:
     struct State;

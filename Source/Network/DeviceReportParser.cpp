@@ -20,7 +20,7 @@ void Drop (std::string_view& text, size_t count)
 
 int ReadInt (std::string_view text)
 {
-    return StringToInt (std::string (text));
+    return ReadLeadingInt (text).value_or (0);
 }
 
 // One row value: the token before the next ",", then the token, the comma and
