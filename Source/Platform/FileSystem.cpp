@@ -24,6 +24,28 @@ void SortEntries (std::vector<Entry>& entries)
     });
 }
 
+juce::File ResolvedPath (const juce::File& path)
+{
+    // Walks up to the deepest part that exists, resolves that and puts the rest back on.
+    juce::StringArray missingParts;
+    for (auto existing = path;;)
+    {
+        if (auto resolved = ResolveExisting (existing))
+        {
+            if (*resolved == juce::File())
+                return {};
+            for (int i = missingParts.size(); --i >= 0;)
+                *resolved = resolved->getChildFile (missingParts[i]);
+            return *resolved;
+        }
+        const auto parent = existing.getParentDirectory();
+        if (parent == existing)
+            return {};
+        missingParts.add (existing.getFileName());
+        existing = parent;
+    }
+}
+
 bool IsInside (const juce::File& root, const juce::File& path)
 {
     const auto resolvedRoot = ResolvedPath (root);

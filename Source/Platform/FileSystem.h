@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 /** The few file operations the preset browser needs, with the guarantees the
@@ -69,8 +70,13 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target);
 Result CreateFolder (const juce::File& folder);
 
 /** The path with every link and "." or ".." resolved, as far as it exists; the
-    part that does not exist yet is appended as it stands. Per platform. */
+    part that does not exist yet is appended as it stands. */
 juce::File ResolvedPath (const juce::File& path);
+
+/** ResolvedPath's step per platform: the path of an entry that exists, resolved;
+    an empty juce::File when it exists but cannot be resolved; nothing when there
+    is no such entry. */
+std::optional<juce::File> ResolveExisting (const juce::File& path);
 
 /** True when path (resolved) lies inside root (resolved), root itself excluded. */
 bool IsInside (const juce::File& root, const juce::File& path);

@@ -31,6 +31,17 @@ SocketHandle& SocketHandle::operator= (SocketHandle&& other) noexcept
     return *this;
 }
 
+std::optional<IoStatus> SocketHandle::AwaitReady (Direction direction, Clock::time_point deadline) const
+{
+    switch (WaitFor (direction, deadline))
+    {
+        case WaitResult::ready: return std::nullopt;
+        case WaitResult::timedOut: return IoStatus::timedOut;
+        case WaitResult::failed: break;
+    }
+    return IoStatus::failed;
+}
+
 SocketHandle::Clock::time_point SocketHandle::DeadlineAfter (int timeoutMs)
 {
     return Clock::now() + std::chrono::milliseconds (timeoutMs > 0 ? timeoutMs : 0);

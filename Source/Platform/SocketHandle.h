@@ -103,6 +103,10 @@ public:
         call that follows reports it. */
     WaitResult WaitFor (Direction direction, Clock::time_point deadline) const;
 
+    /** WaitFor for a send or receive: nothing once the socket is ready, otherwise the status
+        the operation ends with (failed, or timedOut at the deadline). */
+    std::optional<IoStatus> AwaitReady (Direction direction, Clock::time_point deadline) const;
+
     /** The local address and port the socket is bound to, if any. */
     std::optional<IPv4Endpoint> GetLocalEndpoint() const;
 

@@ -48,11 +48,8 @@ DatagramResult DatagramSocket::ReceiveFrom (void* buffer, std::size_t capacityBy
 
     for (;;)
     {
-        const auto waited = handle.WaitFor (SocketHandle::Direction::readable, deadline);
-        if (waited == SocketHandle::WaitResult::failed)
-            return { IoStatus::failed, 0, {} };
-        if (waited == SocketHandle::WaitResult::timedOut)
-            return { IoStatus::timedOut, 0, {} };
+        if (const auto ended = handle.AwaitReady (SocketHandle::Direction::readable, deadline))
+            return { *ended, 0, {} };
 
         sockaddr_in from {};
         iovec part { buffer, capacityBytes };

@@ -201,26 +201,11 @@ Result CreateFolder (const juce::File& folder)
     return errno == EEXIST ? Result::exists : Result::failed;
 }
 
-juce::File ResolvedPath (const juce::File& path)
+std::optional<juce::File> ResolveExisting (const juce::File& path)
 {
-    // Walks up to the deepest part that exists, resolves that and puts the rest back on.
-    juce::StringArray missingParts;
-    auto existing = path;
-    for (;;)
-    {
-        char resolved[PATH_MAX];
-        if (::realpath (NativePath (existing).c_str(), resolved) != nullptr)
-        {
-            auto result = juce::File (juce::String::fromUTF8 (resolved));
-            for (int i = missingParts.size(); --i >= 0;)
-                result = result.getChildFile (missingParts[i]);
-            return result;
-        }
-        const auto parent = existing.getParentDirectory();
-        if (parent == existing)
-            return {};
-        missingParts.add (existing.getFileName());
-        existing = parent;
-    }
+    char resolved[PATH_MAX];
+    if (::realpath (NativePath (path).c_str(), resolved) == nullptr)
+        return std::nullopt;
+    return juce::File (juce::String::fromUTF8 (resolved));
 }
 } // namespace FileSystem

@@ -78,11 +78,8 @@ IoResult StreamSocket::Send (const void* data, std::size_t sizeBytes, int timeou
         if (! IsRetryable (errno))
             return { IoStatus::failed, 0 };
 
-        const auto waited = handle.WaitFor (SocketHandle::Direction::writable, deadline);
-        if (waited == SocketHandle::WaitResult::failed)
-            return { IoStatus::failed, 0 };
-        if (waited == SocketHandle::WaitResult::timedOut)
-            return { IoStatus::timedOut, 0 };
+        if (const auto ended = handle.AwaitReady (SocketHandle::Direction::writable, deadline))
+            return { *ended, 0 };
     }
 }
 
@@ -95,11 +92,8 @@ IoResult StreamSocket::Receive (void* buffer, std::size_t capacityBytes, int tim
 
     for (;;)
     {
-        const auto waited = handle.WaitFor (SocketHandle::Direction::readable, deadline);
-        if (waited == SocketHandle::WaitResult::failed)
-            return { IoStatus::failed, 0 };
-        if (waited == SocketHandle::WaitResult::timedOut)
-            return { IoStatus::timedOut, 0 };
+        if (const auto ended = handle.AwaitReady (SocketHandle::Direction::readable, deadline))
+            return { *ended, 0 };
 
         const auto received = ::recv (handle.Get(), buffer, capacityBytes, MSG_DONTWAIT);
 

@@ -179,37 +179,22 @@ Result CreateFolder (const juce::File& folder)
     return ::GetLastError() == ERROR_ALREADY_EXISTS ? Result::exists : Result::failed;
 }
 
-juce::File ResolvedPath (const juce::File& path)
+std::optional<juce::File> ResolveExisting (const juce::File& path)
 {
-    // Walks up to the deepest part that exists, resolves that and puts the rest back on.
-    juce::StringArray missingParts;
-    auto existing = path;
-    for (;;)
-    {
-        const auto handle = OpenForQuery (NativePath (existing));
-        if (handle.IsValid())
-        {
-            std::vector<wchar_t> resolved (32768, 0);
-            const auto length = ::GetFinalPathNameByHandleW (handle.handle, resolved.data(), 32767, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            if (length == 0 || length >= 32767)
-                return {};
+    const auto handle = OpenForQuery (NativePath (path));
+    if (! handle.IsValid())
+        return std::nullopt;
 
-            auto text = juce::String (resolved.data());
-            if (text.startsWith ("\\\\?\\UNC\\"))
-                text = "\\\\" + text.substring (8);
-            else if (text.startsWith ("\\\\?\\"))
-                text = text.substring (4);
+    std::vector<wchar_t> resolved (32768, 0);
+    const auto length = ::GetFinalPathNameByHandleW (handle.handle, resolved.data(), 32767, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= 32767)
+        return juce::File();
 
-            auto result = juce::File (text);
-            for (int i = missingParts.size(); --i >= 0;)
-                result = result.getChildFile (missingParts[i]);
-            return result;
-        }
-        const auto parent = existing.getParentDirectory();
-        if (parent == existing)
-            return {};
-        missingParts.add (existing.getFileName());
-        existing = parent;
-    }
+    auto text = juce::String (resolved.data());
+    if (text.startsWith ("\\\\?\\UNC\\"))
+        text = "\\\\" + text.substring (8);
+    else if (text.startsWith ("\\\\?\\"))
+        text = text.substring (4);
+    return juce::File (text);
 }
 } // namespace FileSystem
