@@ -56,7 +56,16 @@ ConnectResult StreamSocket::ConnectNonBlocking (IPv4Endpoint remote, int timeout
     if (::getsockopt (handle.Get(), SOL_SOCKET, SO_ERROR, &pendingError, &length) != 0)
         return ConnectResult::failed;
 
-    return pendingError == 0 ? ConnectResult::connected : ConnectResultFromError (pendingError);
+    if (pendingError != 0)
+        return ConnectResultFromError (pendingError);
+
+    // A socket shut down from another thread while connecting wakes the wait too, with no
+    // error pending: only a peer address shows that the connection stands.
+    sockaddr_in peer {};
+    socklen_t peerLength = sizeof (peer);
+    if (::getpeername (handle.Get(), reinterpret_cast<sockaddr*> (&peer), &peerLength) != 0)
+        return ConnectResult::failed;
+    return ConnectResult::connected;
 }
 
 IoResult StreamSocket::Send (const void* data, std::size_t sizeBytes, int timeoutMs)
