@@ -1,11 +1,6 @@
 #include "../DetachedThread.h"
 
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
- #define WIN32_LEAN_AND_MEAN
-#endif
+#include "WindowsApi.h"
 #include <windows.h>
 
 #include <memory>

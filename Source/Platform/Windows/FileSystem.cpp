@@ -2,12 +2,7 @@
 // system holds can be handed over, whatever the user's code page.
 #include "../FileSystem.h"
 
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
- #define WIN32_LEAN_AND_MEAN
-#endif
+#include "WindowsApi.h"
 #include <windows.h>
 
 #include <optional>
