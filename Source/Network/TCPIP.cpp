@@ -11,21 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <sstream>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
 namespace
 {
 const char* const source = "TCP & IP";
-
-std::atomic<unsigned long long> nextSerial { 1 };
-
-// Every thread's last answers, one per TCPIP object it used.
-std::unordered_map<unsigned long long, std::string>& ThreadAnswers()
-{
-    static thread_local std::unordered_map<unsigned long long, std::string> answers;
-    return answers;
-}
 
 // The requests and probes under way, by the instance they belong to, so that closing the
 // instance can end their waits at once (every client of one instance shares its GlobalData).
@@ -88,8 +79,7 @@ TCPIP::TCPIP (std::shared_ptr<SafeAndLoad> settingsToUse,
               std::shared_ptr<const ProductProfile> profileToUse)
     : settings (std::move (settingsToUse)),
       globalData (std::move (globalDataToUse)),
-      profile (std::move (profileToUse)),
-      serial (nextSerial++)
+      profile (std::move (profileToUse))
 {
 }
 
@@ -182,14 +172,26 @@ bool TCPIP::ReceiveAnswer (Platform::StreamSocket& socket, bool bulk, std::strin
 
 std::string TCPIP::GetResponse() const
 {
-    const auto& answers = ThreadAnswers();
-    const auto found = answers.find (serial);
+    const std::lock_guard<std::mutex> guard (answersLock);
+    const auto found = FindAnswer (std::this_thread::get_id());
     return found != answers.end() ? found->second : std::string();
 }
 
 void TCPIP::SetResponse (std::string response)
 {
-    ThreadAnswers()[serial] = std::move (response);
+    const std::lock_guard<std::mutex> guard (answersLock);
+    const auto thread = std::this_thread::get_id();
+    const auto found = FindAnswer (thread);
+    if (found != answers.end())
+        answers.erase (found);
+    answers.emplace_back (thread, std::move (response));
+    if (answers.size() > answeringThreads)
+        answers.erase (answers.begin());
+}
+
+std::vector<std::pair<std::thread::id, std::string>>::const_iterator TCPIP::FindAnswer (std::thread::id thread) const
+{
+    return std::find_if (answers.begin(), answers.end(), [thread] (const auto& answer) { return answer.first == thread; });
 }
 
 int TCPIP::CheckReachable()

@@ -3,6 +3,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 class GlobalData;
 class SafeAndLoad;
@@ -101,7 +104,14 @@ private:
     mutable std::mutex ipLock;
     std::string ip;
 
-    // Answers are kept per calling thread, keyed by this object's serial number
-    // (never reused, unlike an address).
-    const unsigned long long serial;
+    // The last answer of each thread that asked through this object, so overlapping callers
+    // never read each other's answer; the threads that asked last, oldest first. Not a
+    // thread_local: at thread exit, the runtime of the Windows toolchain (mingw-w64's emulated
+    // TLS) frees a thread_local's storage before its destructor runs, so a map there frees
+    // its nodes twice and corrupts the heap of the host.
+    static constexpr size_t answeringThreads = 16;
+    mutable std::mutex answersLock;
+    std::vector<std::pair<std::thread::id, std::string>> answers;
+
+    std::vector<std::pair<std::thread::id, std::string>>::const_iterator FindAnswer (std::thread::id thread) const;
 };

@@ -128,9 +128,11 @@ TEST (DeviceConnection, PollsOfAllConnectionsShareOneReaderAndHandWhatMayWaitToT
         std::promise<std::vector<std::string>> reports;
         std::promise<std::thread::id> doneThread, followUpThread;
     };
-    const struct { const char* name; int port; const char* deviceIp; bool expectReports; } cases[] = {
-        { "device sends", 5007, "127.0.0.2", true },
-        { "nothing from that device", 5008, "127.0.0.9", false },
+    // A poll ends at the first read that brings reports: the reporting device's long window
+    // costs nothing when it reports, and holds however busy the machine is.
+    const struct { const char* name; int port; const char* deviceIp; int windowMs; bool expectReports; } cases[] = {
+        { "device sends", 5007, "127.0.0.2", 5000, true },
+        { "nothing from that device", 5008, "127.0.0.9", 50, false },
     };
 
     std::vector<std::unique_ptr<DeviceConnection>> connections;
@@ -147,7 +149,7 @@ TEST (DeviceConnection, PollsOfAllConnectionsShareOneReaderAndHandWhatMayWaitToT
                                       outcome->reports.set_value (std::move (reports));
                                       return [outcome] { outcome->followUpThread.set_value (std::this_thread::get_id()); };
                                   },
-                                  50);
+                                  c.windowMs);
     }
 
     std::set<std::thread::id> readers, workers;

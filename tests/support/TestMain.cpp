@@ -1,6 +1,7 @@
 // The test runner: isolates the process, runs the real JUCE message loop on the
 // main thread and the tests on a worker thread, and gives every test its own HOME.
 #include "Isolation.h"
+#include "TestWatchdog.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -53,12 +54,14 @@ int main (int argc, char** argv)
     IgnoreXErrors();
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new FreshHomePerTest());
+    testing::UnitTest::GetInstance()->listeners().Append (TestWatchdog::Start());
 
     int result = 1;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
         std::thread runner ([&] {
             result = RUN_ALL_TESTS();
+            TestWatchdog::ProcessEnding();
             juce::MessageManager::getInstance()->stopDispatchLoop();
         });
         juce::MessageManager::getInstance()->runDispatchLoop();

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -81,4 +84,32 @@ TEST (WindowsDeviceLink, DiscoversEveryDeviceThroughTheAdaptersDirectedBroadcast
     const std::set<std::string> addresses { instance.broadcast.GetIp (1), instance.broadcast.GetIp (2) };
     EXPECT_EQ (names, (std::set<std::string> { TestNetwork::firstSerial, TestNetwork::secondSerial }));
     EXPECT_EQ (addresses, (std::set<std::string> { TestNetwork::firstDevice, TestNetwork::secondDevice }));
+}
+
+TEST (WindowsDeviceLink, ThreadsThatAskedEndCleanlyEachWithItsOwnAnswer)
+{
+    // Each thread reads back the answer to its own request, and a thread that asked must be
+    // able to end: what it kept of its answers is freed once, by us, not by the thread's exit.
+    Instance instance (TestNetwork::firstDevice);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<std::thread> callers;
+        std::vector<std::string> answers (8);
+        for (size_t i = 0; i < answers.size(); ++i)
+            callers.emplace_back ([&, i] {
+                const bool askInfo = i % 2 == 0;
+                if (instance.tcpip.GetSite (askInfo ? "/info" : "/dinfo", ! askInfo) == 1)
+                    answers[i] = instance.tcpip.GetResponse();
+            });
+        for (auto& caller : callers)
+            caller.join();
+
+        for (size_t i = 0; i < answers.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            const bool askedInfo = i % 2 == 0;
+            EXPECT_EQ (answers[i].find ("port") != std::string::npos, askedInfo) << answers[i];
+            EXPECT_EQ (answers[i].find (TestNetwork::firstSerial) != std::string::npos, ! askedInfo) << answers[i];
+        }
+    }
 }
