@@ -294,9 +294,15 @@ float KlangwolkendeckeProcessor::getParameter (int index)
     return knobValueMirror[(size_t) index];
 }
 
+// The knob's value as the framework shows one of its float parameters: two decimals,
+// the places of the knobs' 0.01 grid ("0.50"). Any thread: reads the mirror only.
 const juce::String KlangwolkendeckeProcessor::getParameterText (int index)
 {
-    return index >= 0 && index <= 7 ? juce::String (index) : juce::String();
+    if (index < 0 || index >= knobTotal - 1)
+        return {};
+    if (index < (int) parameters.size() && knobsCreated)
+        return static_cast<juce::AudioProcessorParameter*> (parameters[(size_t) index])->getText (getParameter (index), 1024);
+    return juce::String (getParameter (index), 2);
 }
 
 juce::String KlangwolkendeckeProcessor::getParameterText (int index, int maximumStringLength)
