@@ -123,6 +123,12 @@ bool PluginCommunication::RunsOnItsOwn() const noexcept
     return endpoint->ownId == 0 || endpoint->ownId > InstanceRegistry::maxServedId;
 }
 
+bool PluginCommunication::IsLastInstance() const
+{
+    // Counted while this instance is still in the registry (when it got an id at all).
+    return endpoint->registry->GetLiveCount() <= (endpoint->registry->IsLive (endpoint->ownId) ? 1 : 0);
+}
+
 //==============================================================================
 void PluginCommunication::Tick()
 {

@@ -5,7 +5,6 @@
 #include "Core/DetachedWorker.h"
 #include "Network/Broadcast.h"
 #include "Network/CallHome.h"
-#include "Network/InstanceRegistry.h"
 #include "Network/MasterDeviceChecker.h"
 #include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
@@ -106,12 +105,15 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     connection.Stop();
     globalData->SetPleaseExit();
     TCPIP::AbortRequestsOf (*globalData);
+
+    // Asked while this instance is still registered: stopping takes it out of the registry.
+    const bool lastInstance = communication->IsLastInstance();
     StopDeviceSearchAndCheck();
     WaitForEditorImageLoaders();
 
     // The last instance ends the update checks under way (at once, without an answer): the
-    // module may be unloaded right after.
-    if (juce::SharedResourcePointer<InstanceRegistry>()->GetLiveCount() <= 1 && CallHome::EndRequests() > 0)
+    // module may be unloaded right after. Those of the other instances run on.
+    if (lastInstance && CallHome::EndRequests() > 0)
     {
         WriteLog (0, "Update check ended at close", "PluginProcessor", __LINE__, profile->productName);
         CallHome::WaitForRequests (updateStopTimeoutMs);
