@@ -321,6 +321,13 @@ void KlangwolkendeckeProcessor::setParameter (int index, float newValue)
     if (newValue < 0.0f && index != 8 && index != 9)
         return;
 
+    // Hosts may hand the plug-in's own notifications back as changes (JUCE's VST3 host
+    // delivers each performEdit into the next process call): a value that lands where the
+    // knob already is on its grid changes nothing, so nothing goes to the device.
+    if (index >= 0 && index < profile->knobCount && std::isfinite (newValue)
+        && (float) knobGrid.snapToLegalValue (newValue) == knobValueMirror[(size_t) index].load())
+        return;
+
     // The changed flag stays up for the device (sent once connected) and for
     // an open editor; the knob takes the value whether or not either is there,
     // so the host reads back and saves what it set.
