@@ -122,6 +122,7 @@ public:
     Flag choicePending;
     Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
     Flag choiceTakeOver;           // the device being taken over was chosen in a dialog
+    Flag deviceTakenOver;          // a new device was taken over: the processor forgets the previous one's reports
     Flag deactivateChanged;
     Flag connectionChanged;
     Flag requestOffers;

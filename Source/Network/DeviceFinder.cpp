@@ -8,6 +8,7 @@
 #include "Core/WriteLog.h"
 #include "DeviceAnswer.h"
 #include "DeviceQuery.h"
+#include "DeviceTakeOver.h"
 
 namespace
 {
@@ -25,11 +26,13 @@ juce::String FromWire (const std::string& text)
 DeviceFinder::DeviceFinder (std::shared_ptr<TCPIP> tcpipToUse,
                             std::shared_ptr<Broadcast> broadcastToUse,
                             std::shared_ptr<const ProductProfile> profileToUse,
-                            std::shared_ptr<GlobalData> globalDataToUse)
+                            std::shared_ptr<GlobalData> globalDataToUse,
+                            std::string typedAddress)
     : profile (std::move (profileToUse)),
       tcpip (std::move (tcpipToUse)),
       broadcast (std::move (broadcastToUse)),
       globalData (std::move (globalDataToUse)),
+      addressToTry (std::move (typedAddress)),
       candidate (std::make_shared<SafeAndLoad> (globalData.get(), profile.get()), globalData, profile)
 {
 }
@@ -46,7 +49,6 @@ int DeviceFinder::findDevice()
     {
         WriteLog (35, "Device gefunden ", source, __LINE__, profile->productName);
         TakeDevice (globalData->GetIp());
-        Connect();
         return 1;
     }
 
@@ -55,7 +57,6 @@ int DeviceFinder::findDevice()
     {
         case broadcastFound:
             WriteLog (35, " Mit Broadcast Device gefunden ", source, __LINE__, profile->productName);
-            Connect();
             return 1;
 
         case oneOtherOfThisProduct:
@@ -82,20 +83,11 @@ int DeviceFinder::findDevice()
     }
 }
 
+// The accepted device becomes the instance's device, the way every change of device goes, and
+// the instance counts as connected: the search has identified it.
 void DeviceFinder::TakeDevice (const std::string& address)
 {
-    tcpip->SetIp (address);
-    globalData->SetIp (address);
-}
-
-// The taken device's identity is read and the instance counts as connected.
-void DeviceFinder::Connect()
-{
-    // As in the processor's address step: a failed read keeps the serial we know.
-    const auto serial = GetSerialFromDevice();
-    if (serial != "Error")
-        globalData->SetSerial (serial);
-    globalData->reportPort = GetDevicePort();
+    DeviceTakeOver::Run (*tcpip, *globalData, address, QueryLog());
     globalData->SetDeviceFinderDone();
     globalData->SetConnected();
     globalData->deviceSearchRunning = 0;
@@ -110,7 +102,11 @@ void DeviceFinder::EndSearch()
 //==============================================================================
 int DeviceFinder::LoadAndCheck()
 {
-    if (SafeAndLoad (globalData.get(), profile.get()).LoadFiles (1) != 1)
+    // A typed address is tried in place of the saved one; like every address, it is saved
+    // once its device is taken over.
+    if (! addressToTry.empty())
+        globalData->SetIp (addressToTry);
+    else if (SafeAndLoad (globalData.get(), profile.get()).LoadFiles (1) != 1)
         return addressFileNotRead;
 
     const auto saved = globalData->GetIp();

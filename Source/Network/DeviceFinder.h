@@ -10,12 +10,12 @@ class Broadcast;
 class GlobalData;
 struct ProductProfile;
 
-/** One device search: the address saved in "IP.txt" first, then a discovery broadcast; every
-    candidate is identified by its "/dinfo" answer (the product's type code and, once one is
-    stored, the serial number). The device it accepts becomes the instance's device (saved,
-    serial and report port read, connected); where the choice is not clear it raises one of
-    the editor's dialog requests in GlobalData::dialogRequests; otherwise it ends the search
-    as failed. Candidates are tested on a client of its own, so "IP.txt" and the instance's
+/** One device search: the address saved in "IP.txt" (or one the user typed) first, then a
+    discovery broadcast; every candidate is identified by its "/dinfo" answer (the product's
+    type code and, once one is stored, the serial number). The device it accepts is taken over
+    as every new device is (DeviceTakeOver) and the instance counts as connected; where the
+    choice is not clear it raises one of the editor's dialog requests in
+    GlobalData::dialogRequests; otherwise it ends the search as failed. Candidates are tested on a client of its own, so "IP.txt" and the instance's
     client change only for the device it accepts.
 
     A search thread creates one per search, calls findDevice once and deletes it. It holds
@@ -67,7 +67,8 @@ public:
     DeviceFinder (std::shared_ptr<TCPIP> tcpipToUse,
                   std::shared_ptr<Broadcast> broadcastToUse,
                   std::shared_ptr<const ProductProfile> profileToUse,
-                  std::shared_ptr<GlobalData> globalDataToUse);
+                  std::shared_ptr<GlobalData> globalDataToUse,
+                  std::string typedAddress = {});
 
     /** The whole search. 1 when the device was found or a dialog was requested; -1 or -2 when
         not. Every outcome that requests no dialog ends the search (GlobalData::deviceFinderPending
@@ -99,7 +100,6 @@ public:
 private:
     //==============================================================================
     void TakeDevice (const std::string& address);
-    void Connect();
     void EndSearch();
     DeviceQuery::LogSource QueryLog() const;
 
@@ -107,6 +107,9 @@ private:
     std::shared_ptr<TCPIP> tcpip;
     std::shared_ptr<Broadcast> broadcast;
     std::shared_ptr<GlobalData> globalData;
+
+    // The address the user typed, tried first in place of the saved one; empty for none.
+    const std::string addressToTry;
 
     // Tests candidate addresses; it never saves one.
     TCPIP candidate;

@@ -4,6 +4,7 @@
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "Core/SafeAndLoad.h"
+#include "Network/DeviceTakeOver.h"
 #include "Network/TCPIP.h"
 #include "Core/WriteLog.h"
 
@@ -121,6 +122,12 @@ int PluginCommunication::GetOwnId() const noexcept
 bool PluginCommunication::RunsOnItsOwn() const noexcept
 {
     return endpoint->ownId == 0 || endpoint->ownId > InstanceRegistry::maxServedId;
+}
+
+bool PluginCommunication::IsLastInstance() const
+{
+    // Counted while this instance is still in the registry (when it got an id at all).
+    return endpoint->registry->GetLiveCount() <= (endpoint->registry->IsLive (endpoint->ownId) ? 1 : 0);
 }
 
 //==============================================================================
@@ -374,11 +381,14 @@ void PluginCommunication::delegatorAcceptRegister (std::shared_ptr<Endpoint> end
 
 namespace
 {
-// Makes an address the instance's device: saved, used from now on, the search over.
-void TakeDevice (GlobalData& globalData, TCPIP& tcpip, const std::string& address)
+// The handed-out device becomes the instance's device, the way every change of device goes;
+// the instance counts as connected and its search is over.
+void TakeDevice (GlobalData& globalData, TCPIP& tcpip, const std::string& address, const std::string& logFolder)
 {
-    tcpip.SetIp (address);
+    const auto line = __LINE__;
+    DeviceTakeOver::Run (tcpip, globalData, address, { source, logFolder, line, line, line, line, line, line, line });
     globalData.SetDeviceFinderDone();
+    globalData.SetConnected();
 }
 } // namespace
 
@@ -415,9 +425,8 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
             const auto saved = globalData.GetIp();
             if (Contains (offer, saved))
             {
-                TakeDevice (globalData, tcpip, saved);
+                TakeDevice (globalData, tcpip, saved, endpoint->profile->productName);
                 globalData.repaintRequest.Raise();
-                globalData.SetConnected();
                 return saved;
             }
             if (offer.size() > 1)
@@ -428,9 +437,7 @@ void PluginCommunication::delegatorReceiveIP (std::shared_ptr<Endpoint> endpoint
 
         if (offer.size() == 1)
         {
-            globalData.SetIp (offer.front());
-            TakeDevice (globalData, tcpip, offer.front());
-            globalData.SetConnected();
+            TakeDevice (globalData, tcpip, offer.front(), endpoint->profile->productName);
             return offer.front();
         }
         return std::string(); // nothing offered: no device, and the master learns so

@@ -84,6 +84,10 @@ public:
         searches its device on its own. */
     bool RunsOnItsOwn() const noexcept;
 
+    /** True when no other instance of the process is registered. Ask before the instance
+        leaves (the destructor takes it out of the registry). Message thread. */
+    bool IsLastInstance() const;
+
 private:
     //==============================================================================
     struct Endpoint;

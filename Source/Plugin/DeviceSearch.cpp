@@ -34,12 +34,13 @@ void KlangwolkendeckeProcessor::StartAutomaticDeviceSearch()
 void KlangwolkendeckeProcessor::DeviceSearchThread (std::shared_ptr<const ProductProfile> profileToUse,
                                                     std::shared_ptr<TCPIP> tcpipToUse,
                                                     std::shared_ptr<Broadcast> broadcastToUse,
-                                                    std::shared_ptr<GlobalData> globalDataToUse)
+                                                    std::shared_ptr<GlobalData> globalDataToUse,
+                                                    std::string typedAddress)
 {
     if (! globalDataToUse->pleaseExit)
     {
         globalDataToUse->deviceSearchRunning = 1;
-        DeviceFinder (tcpipToUse, broadcastToUse, profileToUse, globalDataToUse).findDevice();
+        DeviceFinder (tcpipToUse, broadcastToUse, profileToUse, globalDataToUse, std::move (typedAddress)).findDevice();
     }
     globalDataToUse->deviceSearchRunning = 0;
 }

@@ -67,9 +67,10 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         {
             // Host automation while no editor is open: the synchronisation moves
             // the slider (an open editor's timer does it otherwise).
-            const auto value = juce::jlimit (0.0f, 1.0f, globalData->knobValue[k].load());
-            currentValues[k] = lastSentValues[k] = value;
-            SetKnobSlider ((int) k, value, juce::dontSendNotification);
+            // What goes out is what the slider holds on its grid: the next snapshot then
+            // finds nothing more to send.
+            SetKnobSlider ((int) k, juce::jlimit (0.0f, 1.0f, globalData->knobValue[k].load()), juce::dontSendNotification);
+            currentValues[k] = lastSentValues[k] = (float) knobs[k]->getValue();
             pendingEntries[k] = true;
         }
     }
@@ -252,12 +253,14 @@ KlangwolkendeckeProcessor::Ranges KlangwolkendeckeProcessor::CheckKnobRanges()
 void KlangwolkendeckeProcessor::MoveKnobTellingHost (int index, float value)
 {
     // Both plug-in formats learn the value from the managed parameter, inside a
-    // change gesture; the knob slider follows.
+    // change gesture. The knob moves first: a format client that hands the value
+    // straight back as a host change (JUCE's VST3 client does while the host is not
+    // playing) then finds the knob already there.
     auto* parameter = parameters[(size_t) index];
     const auto clamped = juce::jlimit (0.0f, 1.0f, value);
     parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (clamped);
     SetKnobSlider (index, clamped, juce::sendNotificationAsync);
+    parameter->setValueNotifyingHost (clamped);
     parameter->endChangeGesture();
 }
 

@@ -5,7 +5,6 @@
 #include "Core/DetachedWorker.h"
 #include "Network/Broadcast.h"
 #include "Network/CallHome.h"
-#include "Network/InstanceRegistry.h"
 #include "Network/MasterDeviceChecker.h"
 #include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
@@ -106,12 +105,15 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     connection.Stop();
     globalData->SetPleaseExit();
     TCPIP::AbortRequestsOf (*globalData);
+
+    // Asked while this instance is still registered: stopping takes it out of the registry.
+    const bool lastInstance = communication->IsLastInstance();
     StopDeviceSearchAndCheck();
     WaitForEditorImageLoaders();
 
     // The last instance ends the update checks under way (at once, without an answer): the
-    // module may be unloaded right after.
-    if (juce::SharedResourcePointer<InstanceRegistry>()->GetLiveCount() <= 1 && CallHome::EndRequests() > 0)
+    // module may be unloaded right after. Those of the other instances run on.
+    if (lastInstance && CallHome::EndRequests() > 0)
     {
         WriteLog (0, "Update check ended at close", "PluginProcessor", __LINE__, profile->productName);
         CallHome::WaitForRequests (updateStopTimeoutMs);
@@ -294,9 +296,15 @@ float KlangwolkendeckeProcessor::getParameter (int index)
     return knobValueMirror[(size_t) index];
 }
 
+// The knob's value as the framework shows one of its float parameters: two decimals,
+// the places of the knobs' 0.01 grid ("0.50"). Any thread: reads the mirror only.
 const juce::String KlangwolkendeckeProcessor::getParameterText (int index)
 {
-    return index >= 0 && index <= 7 ? juce::String (index) : juce::String();
+    if (index < 0 || index >= knobTotal - 1)
+        return {};
+    if (index < (int) parameters.size() && knobsCreated)
+        return static_cast<juce::AudioProcessorParameter*> (parameters[(size_t) index])->getText (getParameter (index), 1024);
+    return juce::String (getParameter (index), 2);
 }
 
 juce::String KlangwolkendeckeProcessor::getParameterText (int index, int maximumStringLength)
@@ -311,6 +319,13 @@ void KlangwolkendeckeProcessor::setParameter (int index, float newValue)
 
     // Negative values mean something only for the two extra entries 8 and 9.
     if (newValue < 0.0f && index != 8 && index != 9)
+        return;
+
+    // Hosts may hand the plug-in's own notifications back as changes (JUCE's VST3 host
+    // delivers each performEdit into the next process call): a value that lands where the
+    // knob already is on its grid changes nothing, so nothing goes to the device.
+    if (index >= 0 && index < profile->knobCount && std::isfinite (newValue)
+        && (float) knobGrid.snapToLegalValue (newValue) == knobValueMirror[(size_t) index].load())
         return;
 
     // The changed flag stays up for the device (sent once connected) and for

@@ -221,11 +221,13 @@ public:
     MasterDeviceChecker* GetDeviceChecker() const noexcept { return deviceChecker.get(); }
 
     /** Body of the device-search worker: one DeviceFinder search with the instance's objects,
-        which the worker holds itself. Worker thread. */
+        which the worker holds itself; a typed address is tried first in place of the saved
+        one. Worker thread. */
     static void DeviceSearchThread (std::shared_ptr<const ProductProfile> profileToUse,
                                     std::shared_ptr<TCPIP> tcpipToUse,
                                     std::shared_ptr<Broadcast> broadcastToUse,
-                                    std::shared_ptr<GlobalData> globalDataToUse);
+                                    std::shared_ptr<GlobalData> globalDataToUse,
+                                    std::string typedAddress = {});
 
     bool IsEditorOpen() const noexcept;
     bool IsRestorePending() const noexcept { return restorePending; }
@@ -252,6 +254,7 @@ private:
     // Tick steps (ProcessorTimer.cpp).
     void RunTickSteps();
     void TakeNewDeviceAddress();
+    void ForgetPreviousDevice();
     void SynchroniseWithDevice();
     void EnsureReportPort();
     void StartMeterPoll();

@@ -5,6 +5,7 @@
 #include "Core/WriteLog.h"
 #include "Network/Broadcast.h"
 #include "Network/DeviceQuery.h"
+#include "Network/DeviceTakeOver.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/RoundMeter.h"
 
@@ -36,6 +37,10 @@ void KlangwolkendeckeProcessor::RunTickSteps()
     if (globalData->newIpRequest.Take())
         TakeNewDeviceAddress();
 
+    // Whoever took the new device over (search, hand-out or this tick's own step).
+    if (globalData->deviceTakenOver.Take())
+        ForgetPreviousDevice();
+
     if (globalData->connected.IsSet())
         SynchroniseWithDevice();
 
@@ -51,36 +56,32 @@ void KlangwolkendeckeProcessor::RunTickSteps()
 
 void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
 {
-    // From here on nothing of the previous device counts: its rows are emptied and
-    // what a poll started before brings is dropped, so the new device's own values
-    // are adopted and none of the old one's are sent.
-    link->BeginNewAddress();
-    awaitingFirstReport = false;
-    rangeDeadlineMs.reset();
+    // The previous device stops counting at once; the take-over, on the device connection
+    // behind the requests posted before, forgets it once more when it is done.
+    ForgetPreviousDevice();
 
     connection.Post ([address = globalData->GetIp(), t = tcpip, g = globalData, log = QueryLog()] {
-        t->SetIp (address);
-
-        // A device that does not answer keeps the serial we know: storing "Error"
-        // would reach "GuiSettings.txt" and the device would never be recognised again.
-        const auto serial = DeviceQuery::Serial (*t, log);
-        if (serial != "Error")
-            g->SetSerial (serial);
-        else
-            WriteLog (101, "Serial not read, keeping " + juce::String (g->GetSerial()), "PluginProcessor", __LINE__, log.logFolder);
-
-        g->reportPort = DeviceQuery::ReportPort (*t, log);
+        const bool identified = DeviceTakeOver::Run (*t, *g, address, log);
 
         // A device the user chose counts as connected once it has identified itself, so
         // reports and knob synchronisation start; the search that asked for the choice is
         // over either way.
         if (g->choiceTakeOver.Take())
         {
-            if (serial != "Error")
+            if (identified)
                 g->SetConnected();
             g->SetDeviceFinderDone();
         }
     });
+}
+
+void KlangwolkendeckeProcessor::ForgetPreviousDevice()
+{
+    // Its rows are emptied and what a poll started before brings is dropped, so the new
+    // device's own values are adopted from its first report and none of the old one's are sent.
+    link->BeginNewAddress();
+    awaitingFirstReport = false;
+    rangeDeadlineMs.reset();
 }
 
 void KlangwolkendeckeProcessor::SynchroniseWithDevice()

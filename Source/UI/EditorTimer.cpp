@@ -5,7 +5,6 @@
 #include "Core/DetachedWorker.h"
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
-#include "Core/SafeAndLoad.h"
 #include "Network/UpdateDevice.h"
 #include "Plugin/PluginProcessor.h"
 #include "UI/ClippingLed.h"
@@ -335,14 +334,14 @@ void KlangwolkendeckeEditor::ConfirmAddress()
 
     if (complete)
     {
-        // The typed address is stored and saved; the search tries it first.
-        globalData.SetIp ((parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3]).toStdString());
-        SafeAndLoad (&globalData, &profile).SafeFiles (0, "IP", globalData.GetIp());
+        // The search tries the typed address first; it is saved once its device is taken over.
+        const auto typed = (parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3]).toStdString();
+        globalData.SetIp (typed);
         SetDisplayState (noPage);
         globalData.connected.Clear();
         globalData.deviceFinderPending = true;
         globalData.deviceSearchRunning = 1;
-        StartDeviceSearch();
+        StartDeviceSearch (typed);
         SetDisplayState (searchingPage);
         return;
     }
@@ -360,11 +359,11 @@ void KlangwolkendeckeEditor::ConfirmAddress()
     SetDisplayState (searchingPage);
 }
 
-void KlangwolkendeckeEditor::StartDeviceSearch()
+void KlangwolkendeckeEditor::StartDeviceSearch (const std::string& typedAddress)
 {
     if (! DetachedWorker::Start ("Device Search",
-                                 [p = owner.ShareProfile(), t = owner.ShareTcpip(), b = owner.ShareBroadcast(), g = owner.ShareGlobalData()] {
-                                     KlangwolkendeckeProcessor::DeviceSearchThread (p, t, b, g);
+                                 [p = owner.ShareProfile(), t = owner.ShareTcpip(), b = owner.ShareBroadcast(), g = owner.ShareGlobalData(), typedAddress] {
+                                     KlangwolkendeckeProcessor::DeviceSearchThread (p, t, b, g, typedAddress);
                                  }))
     {
         globalData.deviceSearchRunning = 0;

@@ -150,7 +150,7 @@ private:
 
     // Buttons and the device search (EditorTimer.cpp).
     void ConfirmAddress();
-    void StartDeviceSearch();
+    void StartDeviceSearch (const std::string& typedAddress = {});
 
     // Pages (PluginEditor.cpp).
     void ApplyLoadingPage();

@@ -14,20 +14,12 @@ using Format = TestHost::Format;
 
 juce::String PathOf (Format format)
 {
-    if (format == Format::vst2)
-        return KWD_VST2_LIBRARY;
-
-#if JUCE_WINDOWS
-    // JUCE's Windows host takes the module file inside the bundle, as its scan finds it.
-    return juce::File (KWD_VST3_BUNDLE).getChildFile ("Contents/x86_64-win/Klangwolkendecke.vst3").getFullPathName();
-#else
-    return KWD_VST3_BUNDLE;
-#endif
+    return TestHost::PathOf (format);
 }
 
 std::string NameOf (const testing::TestParamInfo<Format>& info)
 {
-    return info.param == Format::vst3 ? "Vst3" : "Vst2";
+    return TestHost::NameOf (info.param);
 }
 
 juce::uint32 ReadBigEndian (const juce::MemoryBlock& block, size_t offset)
@@ -182,7 +174,33 @@ TEST_P (PluginInHost, OffersTheSevenLegacyParameters)
         {
             SCOPED_TRACE (i);
             EXPECT_EQ (parameters[i]->getName (100), names[i]);
-            EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String (i));
+        }
+    });
+    Unload (instance);
+}
+
+TEST_P (PluginInHost, ShowsEachKnobsValueAsItsText)
+{
+    // What an automation lane or a generic editor writes beside the knob: its value,
+    // as the framework writes a value on the knobs' 0.01 grid, never the index.
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+    const float values[] = { 0.25f, 0.5f, 0.0f, 1.0f, 0.13f, 0.87f };
+    const char* texts[] = { "0.25", "0.50", "0.00", "1.00", "0.13", "0.87" };
+
+    // From the host's thread; a VST3 host hands the changes to its next processing call.
+    for (int i = 0; i < 6; ++i)
+        instance->getParameters()[i]->setValue (values[i]);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+
+    onMessageThread ([&] {
+        for (int i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (instance->getParameters()[i]->getCurrentValueAsText(), texts[i]);
         }
     });
     Unload (instance);

@@ -241,3 +241,30 @@ TEST_F (UpdateCheck, TheLastInstanceToCloseEndsACheckUnderWay)
     onMessageThread ([] {});
     EXPECT_EQ (CountWindows<juce::AlertWindow> ("Plug-In update available"), 0);
 }
+
+TEST_F (UpdateCheck, ClosingOneOfTwoInstancesLeavesTheOthersCheckRunning)
+{
+    server.Answer (200, usualAnswer);
+    server.Hold();
+    std::unique_ptr<KlangwolkendeckeProcessor> closing, staying;
+    onMessageThread ([&] {
+        closing = std::make_unique<KlangwolkendeckeProcessor>();
+        staying = std::make_unique<KlangwolkendeckeProcessor>();
+        callHome.ManuelUpdate();
+    });
+    ASSERT_TRUE (waitUntil ([&] { return server.Requests().size() == 1; }, 10000));
+
+    onMessageThread ([&] { closing.reset(); });
+    EXPECT_FALSE (CallHome::WaitForRequests (0));
+    EXPECT_FALSE (LogText ("Klangwolkendecke").contains ("Update check ended at close"));
+
+    // The answer still reaches the user of the instance that stays.
+    server.Release();
+    EXPECT_TRUE (waitUntil ([&] {
+        int shown = 0;
+        onMessageThread ([&] { shown = CountWindows<juce::AlertWindow> ("Plug-In update available"); });
+        return shown == 1;
+    },
+                            10000));
+    onMessageThread ([&] { staying.reset(); });
+}

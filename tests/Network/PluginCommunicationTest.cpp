@@ -141,6 +141,42 @@ TEST_F (Instances, ARequestForNewOffersWaitsUntilTheMastersSlotIsFree)
     EXPECT_TRUE (b.data->connected.IsSet());
 }
 
+TEST_F (Instances, AHandedOutDeviceIsTakenOverWhole)
+{
+    // The device reports to port 5000; the instance still holds the port of the one it had.
+    const auto device = StartDevice ("127.0.0.7", "KWD0000007");
+    const struct
+    {
+        const char* name;
+        const char* saved;
+        std::vector<std::string> found;
+    } cases[] = {
+        { "the only device offered", "", { "127.0.0.7" } },
+        { "its saved device among the free ones", "127.0.0.7", { "127.0.0.7", "127.0.0.8" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SaveAddressOf (2, c.saved);
+        auto& a = Add();
+        auto& b = Add();
+        b.data->reportPort = 4999;
+        Checked (*a.data, c.found, c.found);
+        ASSERT_TRUE (waitUntil ([&] { return a.data->instanceIps.Get (2) == "127.0.0.7"; }, 5000));
+
+        EXPECT_EQ (b.tcpip->GetIp(), "127.0.0.7");
+        EXPECT_EQ (SavedAddressOf (2), "127.0.0.7");
+        EXPECT_EQ (b.data->reportPort, 5000);
+        EXPECT_EQ (b.data->GetSerial(), "KWD0000007");
+        EXPECT_TRUE (b.data->connected.IsSet());
+        EXPECT_TRUE (b.data->deviceTakenOver.IsSet()) << "the processor forgets the previous device's reports";
+        EXPECT_TRUE (b.data->connectionChanged.IsSet()) << "an open editor shows the new device";
+
+        onMessageThread ([this] { members.clear(); });
+        ASSERT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 5000));
+    }
+}
+
 TEST_F (Instances, TwoHandOutsAtOnceKeepTheirOwnOffersAndChoices)
 {
     auto& a = Add();

@@ -281,6 +281,14 @@ TEST_F (KnobSync, ConnectingSendsBackNothingItHasJustRead)
     ASSERT_TRUE (WaitForFirstReport());
     EXPECT_FLOAT_EQ (KnobValue (0), 0.39f);
     EXPECT_NEAR (host.LastValueInGesture (0), 100.0f / 255.0f, 0.006f);
+
+    // A host that hands every notification back as a change of its own (JUCE's VST3 host
+    // does, in its next processing call): the adopted value and the slider's value on its grid.
+    for (int k = 0; k < 6; ++k)
+    {
+        Automate (k, host.LastValueInGesture (k));
+        Automate (k, KnobValue (k));
+    }
     WaitForSynchronisations();
 
     EXPECT_TRUE (KnobPaths().empty()) << KnobPaths().front();

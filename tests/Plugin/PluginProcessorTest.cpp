@@ -87,15 +87,19 @@ TEST_F (Processor, AnswersTheLegacyParameterCalls)
         EXPECT_EQ (processor->getParameterName (6), "--");
         EXPECT_EQ (processor->getParameterName (7), "");
         EXPECT_EQ (processor->getParameterName (3, 3), "Inp");
-        EXPECT_EQ (processor->getParameterText (3), "3");
-        EXPECT_EQ (processor->getParameterText (7), "7");
-        EXPECT_EQ (processor->getParameterText (8), "");
         EXPECT_EQ (processor->getInputChannelName (0), "1");
         EXPECT_EQ (processor->getOutputChannelName (1), "2");
 
         processor->GetKnob (2)->setValue (0.3, juce::sendNotificationSync); // as a drag does
         EXPECT_FLOAT_EQ (processor->getParameter (2), 0.3f);
         EXPECT_FLOAT_EQ (processor->getParameter (42), 0.0f);
+
+        // The value as text, as the framework writes a value on the 0.01 grid; never the index.
+        EXPECT_EQ (processor->getParameterText (2), "0.30");
+        EXPECT_EQ (processor->getParameterText (2, 3), "0.3");
+        EXPECT_EQ (processor->getParameterText (3), "0.00");
+        EXPECT_EQ (processor->getParameterText (7), "0.00");
+        EXPECT_EQ (processor->getParameterText (8), "");
     });
 
     // The legacy setter, from the host's own thread: the host reads its value

@@ -11,6 +11,9 @@
 #include "UI/MyImageButton.h"
 #include "UI/RoundMeter.h"
 
+#include <cmath>
+#include <thread>
+
 namespace
 {
 using Editor = KlangwolkendeckeEditor;
@@ -365,7 +368,7 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
                    }),
                    c.page);
         EXPECT_EQ (Data().GetIp(), c.savedAddress);
-        EXPECT_EQ (SavedAddressOf (1), c.savedAddress);
+        EXPECT_EQ (SavedAddressOf (1), "") << "saved only once a device there is taken over";
         EXPECT_EQ (Data().requestOffers.IsSet(), c.offersRequested);
         if (c.searchRunning)
         {
@@ -515,6 +518,77 @@ TEST_F (EditorTest, OpensOnAConnectedInstanceWithTheDevicesKnobsAndFollowsTheCon
     ClickButton ([this]() -> juce::Button& { return editor->GetOkButton (0); });
     ASSERT_TRUE (WaitForPage (Editor::mainPage));
     EXPECT_TRUE (Data().connected.IsSet());
+}
+
+TEST_F (EditorTest, EveryWayToAnotherDeviceTakesItOverWhole)
+{
+    // Two devices of one serial (the search accepts either) with their own MAC, knob values
+    // and report port. The editor shows the device of the moment.
+    const auto loopback = LoopbackAsAdapter();
+    auto otherRows = GridRows();
+    otherRows[2].value = 204; // PreDelay 0.8
+    otherRows[4].value = 51;  // Density 0.2
+    DeviceSim::DeviceConfig otherConfig;
+    otherConfig.address = "127.0.0.3";
+    otherConfig.reportPort = reportPort + 1;
+    otherConfig.rows = otherRows;
+    otherConfig.identity.mac = "00:1A:2B:3C:4D:6F";
+    DeviceSim::DeviceSimulator other (otherConfig);
+    ASSERT_TRUE (other.Start()) << other.GetError();
+
+    StartDevice();
+    ConnectAndSettle();
+    OpenEditorAndLoad();
+    ASSERT_TRUE (WaitForPage (Editor::mainPage));
+
+    const auto search = [this] (std::string typedAddress) {
+        std::thread ([&] {
+            KlangwolkendeckeProcessor::DeviceSearchThread (processor->ShareProfile(), processor->ShareTcpip(), processor->ShareBroadcast(), processor->ShareGlobalData(), typedAddress);
+        }).join();
+    };
+    const struct
+    {
+        const char* way;
+        DeviceSim::DeviceSimulator* target;
+        std::function<void()> takeOver;
+    } cases[] = {
+        { "pop-up menu", &other, [this] { Data().TakeOverDevice ("127.0.0.3"); } },
+        { "dialog choice", device.get(), [this] { Data().ChooseDevice ("127.0.0.2"); } },
+        { "typed address", &other, [&] { search ("127.0.0.3"); } },
+        { "search", device.get(), [&] {
+             // The device of the moment is gone: the saved address fails, the broadcast finds the other.
+             DeviceSim::DeviceFaults gone;
+             gone.refusing = true;
+             gone.ignoreDiscovery = true;
+             other.SetFaults (gone);
+             search ({});
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.way);
+        const auto& config = c.target->GetConfig();
+        onMessageThread ([&] { c.takeOver(); });
+
+        // The new device's knobs are adopted from its own reports (on its own port), and its MAC shows.
+        const auto preDelay = config.rows[2].value / 255.0f;
+        const auto density = config.rows[4].value / 255.0f;
+        const auto lastMacPair = juce::String::charToString (config.identity.mac[15]) + " " + juce::String::charToString (config.identity.mac[16]);
+        EXPECT_TRUE (waitUntil ([&] {
+            return processor->GetTcpip().GetIp() == config.address && std::abs (KnobValue (0) - preDelay) < 0.006f
+                   && std::abs (KnobValue (1) - density) < 0.006f
+                   && onMessageThreadResult ([&] { return editor->GetMacLabel (5).getText(); }) == lastMacPair;
+        },
+                                waitMs))
+            << "knobs " << KnobValue (0) << ", " << KnobValue (1) << ", MAC " << onMessageThreadResult ([&] { return editor->GetMacLabel (5).getText(); });
+        EXPECT_EQ (Data().reportPort, config.reportPort);
+        EXPECT_TRUE (Data().connected.IsSet());
+        EXPECT_EQ (SavedAddressOf (1), config.address);
+    }
+
+    // Taking a device over changes nothing on it.
+    EXPECT_TRUE (KnobPaths().empty()) << KnobPaths().front();
+    EXPECT_TRUE (other.GetKnobRequests().empty()) << other.GetKnobRequests().front().path;
 }
 
 TEST_F (EditorTest, FirmwareCheckShowsItsNoticeOrKeepsTheDeviceNotFoundPage)

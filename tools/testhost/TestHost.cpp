@@ -28,6 +28,24 @@ TestHost::TestHost()
     KeepXLibrariesLoaded();
 }
 
+juce::String TestHost::PathOf (Format format)
+{
+    if (format == Format::vst2)
+        return KWD_VST2_LIBRARY;
+
+#if JUCE_WINDOWS
+    // JUCE's Windows host takes the module file inside the bundle, as its scan finds it.
+    return juce::File (KWD_VST3_BUNDLE).getChildFile ("Contents/x86_64-win/Klangwolkendecke.vst3").getFullPathName();
+#else
+    return KWD_VST3_BUNDLE;
+#endif
+}
+
+std::string TestHost::NameOf (Format format)
+{
+    return format == Format::vst3 ? "Vst3" : "Vst2";
+}
+
 juce::AudioPluginFormat& TestHost::FormatFor (Format format)
 {
     return format == Format::vst3 ? static_cast<juce::AudioPluginFormat&> (vst3) : vst2;

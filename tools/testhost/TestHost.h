@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
 
 /** A minimal plug-in host: loads a built VST3 bundle or VST2 library the way a
     DAW does, through JUCE's hosting classes. Message thread. */
@@ -12,6 +13,12 @@ public:
     enum class Format { vst3, vst2 };
 
     TestHost();
+
+    /** Where the build put the plug-in of a format, as a host's scan finds it. */
+    static juce::String PathOf (Format format);
+
+    /** "Vst3" or "Vst2", for the names of tests run in both formats. */
+    static std::string NameOf (Format format);
 
     /** The description a host's scan finds in the file; nullopt when none. */
     std::unique_ptr<juce::PluginDescription> Describe (Format format, const juce::String& path);
