@@ -70,17 +70,20 @@ protected:
 
 TEST_F (PresetColumn, RenamesOnlyToAFreeAcceptableNameAndAlwaysShowsTheDisk)
 {
+    const char* const unchanged = "d Bank|f a.fxb|f b.fxb";
     const struct
     {
         const char* newName;
         const char* afterwards;
+        const char* reason; // what the page is told
     } cases[] = {
-        { "Hall", "d Bank|f b.fxb|f Hall" }, // nothing appended
-        { "b.fxb", "d Bank|f a.fxb|f b.fxb" },
-        { "Bank", "d Bank|f a.fxb|f b.fxb" },
-        { "../a.fxb", "d Bank|f a.fxb|f b.fxb" },
-        { "Bank/a.fxb", "d Bank|f a.fxb|f b.fxb" },
-        { "", "d Bank|f a.fxb|f b.fxb" },
+        { "Hall", "d Bank|f b.fxb|f Hall", "" }, // nothing appended
+        { "b.fxb", unchanged, PresetStore::takenNameRefusal },
+        { "Bank", unchanged, PresetStore::takenNameRefusal },
+        { "../a.fxb", unchanged, "Not allowed: / \\ < > : \" | ? *" },
+        { "Bank/a.fxb", unchanged, "Not allowed: / \\ < > : \" | ? *" },
+        { "", unchanged, "Please type a name." },
+        { "Con.fxb", unchanged, "Windows reserves this name." },
     };
     for (const auto& c : cases)
     {
@@ -96,6 +99,9 @@ TEST_F (PresetColumn, RenamesOnlyToAFreeAcceptableNameAndAlwaysShowsTheDisk)
         EXPECT_EQ (root.getChildFile ("b.fxb").loadFileAsString(), "B");
         EXPECT_TRUE (root.getChildFile ("Bank").isDirectory());
         EXPECT_TRUE (AskedForRebuild (root));
+        EXPECT_TRUE (std::exchange (store->renameReported, false));
+        EXPECT_EQ (store->renameRefusal, c.reason);
+        EXPECT_EQ (store->renameLevel, 0);
     }
 }
 
