@@ -122,6 +122,26 @@ TEST_F (PresetColumn, ATypedNameRenamesTheEntryTheCellShows)
     EXPECT_TRUE (onMessageThreadResult ([&] { return AskedForRebuild (root.getChildFile ("Sub"), 1); }));
 }
 
+TEST_F (PresetColumn, EditingANameLeavesNothingModalThatWouldKeepAClosedWindowAlive)
+{
+    // A VST2 host that closes the window while anything of the plug-in is modal gets
+    // it deleted later, from its own thread: editing must not be modal.
+    Preset ("a.fxb");
+    ShowColumn (root);
+    onMessageThread ([&] {
+        auto* cell = CellFor (RowOf ("a.fxb"));
+        ASSERT_NE (cell, nullptr);
+        cell->HandlePresetMenu (TableDemoComponent::presetRename);
+        EXPECT_TRUE (cell->isBeingEdited());
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        // Return still commits what was typed.
+        cell->getCurrentTextEditor()->setText ("b.fxb", juce::dontSendNotification);
+        cell->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    });
+    EXPECT_TRUE (waitUntil ([&] { return NamesIn (root) == "f b.fxb"; }, 10000));
+}
+
 TEST_F (PresetColumn, DeleteRemovesThePresetFileOnly)
 {
     Preset ("a.fxb");
