@@ -2,6 +2,9 @@
 
 #include "Platform/FileSystem.h"
 
+const char* const PresetStore::takenNameRefusal = "This name is already taken.";
+const char* const PresetStore::outsideRootRefusal = "Not inside the preset folder.";
+
 PresetStore::PresetStore (juce::File presetRoot)
     : currentFolder (presetRoot),
       root (std::move (presetRoot))
@@ -21,18 +24,36 @@ juce::File PresetStore::MakePresetRoot (const juce::File& documents, const juce:
 }
 
 //==============================================================================
-bool PresetStore::IsAcceptableName (const juce::String& name)
+juce::String PresetStore::NameRefusal (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || (int) name.getNumBytesAsUTF8() > maxNameBytes)
-        return false;
+    if (name.isEmpty())
+        return "Please type a name.";
+    if (name == "." || name == "..")
+        return "\".\" and \"..\" cannot be names.";
+    if ((int) name.getNumBytesAsUTF8() > maxNameBytes)
+        return "This name is too long.";
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (c < 0x20 || c == 0x7f || juce::String ("/\\<>:\"|?*").containsChar (c))
-            return false;
+        if (c < 0x20 || c == 0x7f)
+            return "Not allowed: control characters.";
+        if (juce::String ("/\\<>:\"|?*").containsChar (c))
+            return "Not allowed: / \\ < > : \" | ? *";
     }
-    return true;
+
+    if (IsDeviceName (name))
+        return "Windows reserves this name.";
+    return {};
+}
+
+bool PresetStore::IsDeviceName (const juce::String& name)
+{
+    // Windows looks at the part before the first dot, without trailing blanks.
+    const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem.getLastCharacter() >= '1' && stem.getLastCharacter() <= '9';
 }
 
 juce::String PresetStore::PresetFileName (const juce::String& typedName)
@@ -40,27 +61,33 @@ juce::String PresetStore::PresetFileName (const juce::String& typedName)
     return typedName.endsWithIgnoreCase (presetEnding) ? typedName : typedName + presetEnding;
 }
 
-std::optional<juce::File> PresetStore::SaveTarget (const juce::String& typedName) const
+PresetStore::NameTarget PresetStore::SaveTarget (const juce::String& typedName) const
 {
     const auto fileName = PresetFileName (typedName);
-    if (! IsAcceptableName (typedName) || ! IsAcceptableName (fileName))
-        return std::nullopt;
+    auto refusal = NameRefusal (typedName);
+    if (refusal.isEmpty())
+        refusal = NameRefusal (fileName);
+    if (refusal.isNotEmpty())
+        return { std::nullopt, refusal };
 
     const auto target = currentFolder.getChildFile (fileName);
     if (! IsInsideRoot (target))
-        return std::nullopt;
-    return target;
+        return { std::nullopt, outsideRootRefusal };
+    return { target, {} };
 }
 
-std::optional<juce::File> PresetStore::RenameTarget (const juce::File& entry, const juce::String& newName) const
+PresetStore::NameTarget PresetStore::RenameTarget (const juce::File& entry, const juce::String& newName) const
 {
-    if (! IsAcceptableName (newName))
-        return std::nullopt;
+    if (auto refusal = NameRefusal (newName); refusal.isNotEmpty())
+        return { std::nullopt, refusal };
 
     const auto target = entry.getSiblingFile (newName);
     if (! IsInsideRoot (entry) || ! IsInsideRoot (target))
-        return std::nullopt;
-    return target;
+        return { std::nullopt, outsideRootRefusal };
+    // The same entry under another case is no other entry (where names ignore case).
+    if (target.exists() && target != entry)
+        return { std::nullopt, takenNameRefusal };
+    return { target, {} };
 }
 
 bool PresetStore::IsInsideRoot (const juce::File& path) const
@@ -112,4 +139,11 @@ void PresetStore::KeepColumnsUpTo (int level)
 {
     deepestKeptColumn = level;
     trimColumnsRequest = true;
+}
+
+void PresetStore::ReportRename (juce::String refusal, int level)
+{
+    renameRefusal = std::move (refusal);
+    renameLevel = level;
+    renameReported = true;
 }

@@ -43,6 +43,11 @@ public:
         systems take). */
     static constexpr int maxNameBytes = 255;
 
+    /** What the browser tells the person whose name it refuses for reasons beyond
+        the name itself. */
+    static const char* const takenNameRefusal;
+    static const char* const outsideRootRefusal;
+
     explicit PresetStore (juce::File presetRoot);
 
     /** The preset root below documents: maker, "Presets", product. Each level that
@@ -52,22 +57,39 @@ public:
     const juce::File& GetRoot() const noexcept { return root; }
 
     //==============================================================================
-    /** A name the browser may give an entry: not empty, not "." or "..", no path
-        separator, no control character, none of the characters Windows reserves
-        (< > : " | ? *), at most maxNameBytes bytes. */
-    static bool IsAcceptableName (const juce::String& name);
+    /** Why the browser refuses to give an entry this name, in a few words for the
+        person who typed it; empty when the name is fine. Refused: an empty name,
+        "." and "..", a path separator, a control character, one of the characters
+        Windows reserves (< > : " | ? *), more than maxNameBytes bytes, and the
+        names Windows gives its devices (see IsDeviceName), on every platform so
+        that presets can move between machines. */
+    static juce::String NameRefusal (const juce::String& name);
+
+    static bool IsAcceptableName (const juce::String& name) { return NameRefusal (name).isEmpty(); }
+
+    /** True for the names Windows gives its devices: CON, PRN, AUX, NUL, COM1 to
+        COM9 and LPT1 to LPT9 in any case, also followed by blanks or dots or
+        with an extension ("con.txt", "NUL ", "com1..fxb"). */
+    static bool IsDeviceName (const juce::String& name);
 
     /** The file name a typed preset name saves as: ".fxb" is appended unless the
         name ends with it already (in any case). */
     static juce::String PresetFileName (const juce::String& typedName);
 
-    /** The file that saving under the typed name writes in the current folder, or
-        nothing when the name is refused or the file would lie outside the root. */
-    std::optional<juce::File> SaveTarget (const juce::String& typedName) const;
+    /** Where a typed name leads, or why it leads nowhere. */
+    struct NameTarget
+    {
+        std::optional<juce::File> file; // empty when refused
+        juce::String refusal;           // for the person who typed it; empty when not refused
+    };
 
-    /** The new path of an entry renamed to newName, or nothing when the name is
-        refused or either path lies outside the root. */
-    std::optional<juce::File> RenameTarget (const juce::File& entry, const juce::String& newName) const;
+    /** The file that saving under the typed name writes in the current folder;
+        refused for a refused name or a file that would lie outside the root. */
+    NameTarget SaveTarget (const juce::String& typedName) const;
+
+    /** The new path of an entry renamed to newName; refused for a refused name,
+        a name another entry of the folder has, or a path outside the root. */
+    NameTarget RenameTarget (const juce::File& entry, const juce::String& newName) const;
 
     /** True when the path, links resolved, lies inside the preset root. */
     bool IsInsideRoot (const juce::File& path) const;
@@ -93,6 +115,10 @@ public:
     /** Marks the columns deeper than level for hiding at the page's next tick. */
     void KeepColumnsUpTo (int level);
 
+    /** Tells the page how a rename typed in the column of level ended: why it was
+        refused, or empty when it was carried out. */
+    void ReportRename (juce::String refusal, int level);
+
     //==============================================================================
     juce::File currentFolder;
     int currentFolderColumn = 0;
@@ -113,6 +139,10 @@ public:
     int newFolderScanLevel = 0;
     juce::File newFolderParent;
     juce::String newFolderName;
+
+    bool renameReported = false;
+    juce::String renameRefusal;
+    int renameLevel = 0;
 
 private:
     juce::File root;

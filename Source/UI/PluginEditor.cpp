@@ -335,6 +335,8 @@ void KlangwolkendeckeEditor::ShowPresetPage()
     homeButton.setVisible (true);
 
     presetsButton.setVisible (false);
+    // The layout keeps the instance number above everything: shown here, it would cover the browser.
+    deviceNumberLabel.setVisible (false);
     SetMacLabelsVisible (false);
     SetAddressEntryVisible (false);
     firmwareNoteLabel.setVisible (false);

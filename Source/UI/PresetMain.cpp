@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+namespace
+{
+const juce::Colour pageColour (0xFF07305C);
+} // namespace
+
 PresetMain::PresetMain (const ProductProfile& profileToUse, GlobalData& globalDataToUse, juce::File documents)
     : profile (profileToUse),
       globalData (globalDataToUse),
@@ -26,6 +31,20 @@ PresetMain::PresetMain (const ProductProfile& profileToUse, GlobalData& globalDa
     nameField.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFFFFFFF));
     nameField.setText (juce::translate ("Presetname"));
     addAndMakeVisible (nameField);
+
+    // The reason goes once the person changes the refused name (the field tells of a
+    // change later, after a save that follows at once).
+    nameField.onTextChange = [this] {
+        if (noticeLevel == nameFieldLevel && nameField.getText() != refusedName)
+            ShowNotice ({}, nameFieldLevel);
+    };
+
+    notice.setColour (juce::Label::textColourId, juce::Colours::white);
+    notice.setColour (juce::Label::backgroundColourId, pageColour);
+    notice.setJustificationType (juce::Justification::centredLeft);
+    notice.setMinimumHorizontalScale (0.7f);
+    notice.setInterceptsMouseClicks (false, false);
+    addChildComponent (notice);
 
     saveButton.setButtonText (juce::translate ("Save"));
     saveButton.addListener (this);
@@ -102,8 +121,38 @@ TableDemoComponent* PresetMain::GetColumn (int level) const noexcept
 
 void PresetMain::SaveTypedName()
 {
-    if (const auto target = store->SaveTarget (nameField.getText()))
-        globalData.RequestPresetSave (target->getFullPathName());
+    refusedName = nameField.getText();
+    const auto target = store->SaveTarget (refusedName);
+    ShowNotice (target.refusal, nameFieldLevel);
+    if (target.file.has_value())
+        globalData.RequestPresetSave (target.file->getFullPathName());
+}
+
+void PresetMain::ShowNotice (const juce::String& text, int level)
+{
+    notice.setText (juce::translate (text), juce::dontSendNotification);
+    noticeLevel = level;
+    PlaceNotice();
+    notice.setVisible (text.isNotEmpty());
+    if (notice.isVisible())
+        notice.toFront (false);
+}
+
+void PresetMain::PlaceNotice()
+{
+    notice.setFont (juce::Font (12.0f * (1.0f + scale)));
+    if (noticeLevel == nameFieldLevel)
+    {
+        notice.setBounds (nameField.getBounds().translated (0, -Scaled (17.0f)));
+        return;
+    }
+
+    // Over the bottom of the column's list, where the name was typed.
+    if (const auto* column = GetColumn (noticeLevel); column != nullptr && column->isVisible())
+    {
+        const auto area = column->getBounds().reduced (Scaled (8.0f));
+        notice.setBounds (area.withTop (area.getBottom() - Scaled (16.0f)));
+    }
 }
 
 //==============================================================================
@@ -116,7 +165,15 @@ void PresetMain::Tick()
     }
 
     if (std::exchange (store->selectionChanged, false))
+    {
+        // A reason stays until the person does something else.
+        ShowNotice ({}, noticeLevel);
         OpenSelection();
+    }
+
+    // After the rebuilt column is in place, which the rename asked for.
+    if (std::exchange (store->renameReported, false))
+        ShowNotice (store->renameRefusal, store->renameLevel);
 
     // After a save the folder it went to is shown again; the question whether to
     // replace a file may still be open.
@@ -179,6 +236,7 @@ void PresetMain::LayOutColumns()
             column->setBounds (Scaled ((float) columnX[level - first]), Scaled (5.0f), Scaled (150.0f), Scaled ((float) height - 10.0f));
         column->setVisible (shown);
     }
+    PlaceNotice();
 }
 
 void PresetMain::resized()
@@ -192,7 +250,7 @@ void PresetMain::resized()
 void PresetMain::paint (juce::Graphics& g)
 {
     const auto f = 1.0f + scale;
-    g.fillAll (juce::Colour (0xFF07305C));
+    g.fillAll (pageColour);
 
     const struct
     {

@@ -57,11 +57,12 @@ public:
 
     /** Saves the current knob settings under the name in the name field in the
         current folder (".fxb" appended unless the name ends with it). A refused
-        name saves nothing. */
+        name saves nothing and the notice above the field says why. */
     void SaveTypedName();
 
     /** One run of the 10 ms timer: hide trimmed columns, open or load the
-        selection, rescan after a save, show a new folder for naming. */
+        selection, rescan after a save, tell why a rename was refused, show a
+        new folder for naming. */
     void Tick();
 
     PresetStore& GetStore() noexcept { return *store; }
@@ -71,6 +72,9 @@ public:
     int GetDeepestShownLevel() const noexcept { return deepestShown; }
     juce::TextEditor& GetNameField() noexcept { return nameField; }
     juce::TextButton& GetSaveButton() noexcept { return saveButton; }
+    /** The short text that says why a typed name was refused: above the name
+        field, or over the bottom of the column where a rename was typed. */
+    juce::Label& GetNotice() noexcept { return notice; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -79,6 +83,10 @@ private:
     void timerCallback() override { Tick(); }
     void buttonClicked (juce::Button*) override { SaveTypedName(); }
 
+    /** Shows why a name was refused where it was typed (level nameFieldLevel: the
+        name field, else the column of that level); an empty text hides the notice. */
+    void ShowNotice (const juce::String& text, int level);
+    void PlaceNotice();
     void OpenSelection();
     void ShowNewFolder();
     void LayOutColumns();
@@ -91,6 +99,10 @@ private:
     const juce::Image background;
     juce::TextEditor nameField { "new text editor" };
     juce::TextButton saveButton { "new button" };
+    static constexpr int nameFieldLevel = -1;
+    juce::Label notice { "notice" };
+    int noticeLevel = nameFieldLevel;
+    juce::String refusedName; // the name field's text at the last "Save"
     std::unique_ptr<PresetStore> store;
 
     // Per level: the entries of the folder shown there and that folder's name.

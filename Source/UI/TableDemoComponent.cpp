@@ -81,8 +81,18 @@ void TableDemoComponent::RebuildThisColumn()
 void TableDemoComponent::RenameEntry (int row, const juce::String& newName)
 {
     if (const auto* entry = EntryAt (row))
-        if (const auto target = store.RenameTarget (entry->path, newName))
-            FileSystem::RenameNoReplace (entry->path, *target);
+    {
+        auto target = store.RenameTarget (entry->path, newName);
+        if (target.file.has_value())
+        {
+            const auto result = FileSystem::RenameNoReplace (entry->path, *target.file);
+            if (result == FileSystem::Result::exists)
+                target.refusal = PresetStore::takenNameRefusal;
+            else if (result != FileSystem::Result::done)
+                target.refusal = "Renaming failed.";
+        }
+        store.ReportRename (target.refusal, level);
+    }
 
     // Also after a refused or failed rename: the column then shows the old name again.
     RebuildThisColumn();
@@ -307,6 +317,26 @@ void TableDemoComponent::EditableTextCustomComponent::ShowRow (int newRow, int n
     setText (entry != nullptr ? entry->name : juce::String(), juce::dontSendNotification);
 }
 
+void TableDemoComponent::EditableTextCustomComponent::StartEditing()
+{
+    showEditor();
+
+    // The label edits as a modal component. A host that closes the plug-in's window
+    // while anything of the plug-in is modal does not get it deleted then: the VST2
+    // client leaves that to a message loop the host no longer runs, and the window
+    // is later freed from the host's thread while the plug-in's own message thread
+    // repaints it. Without the modal state a click elsewhere takes the focus, which
+    // commits the name as Return does.
+    if (isCurrentlyModal (false))
+        exitModalState (0);
+}
+
+void TableDemoComponent::EditableTextCustomComponent::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    if (isEnabled() && ! event.mods.isPopupMenu())
+        StartEditing();
+}
+
 void TableDemoComponent::EditableTextCustomComponent::mouseDown (const juce::MouseEvent& event)
 {
     const auto* entry = Shown();
@@ -377,7 +407,7 @@ void TableDemoComponent::EditableTextCustomComponent::HandleFolderMenu (int item
 
     switch (itemId)
     {
-        case folderRename: showEditor(); break;
+        case folderRename: StartEditing(); break;
         case folderOpen: owner.revealToUser (entry->path); break;
         case folderPaste: owner.PasteFile (entry->path, level, PasteVariant::folderCell); break;
         default: break;
@@ -392,7 +422,7 @@ void TableDemoComponent::EditableTextCustomComponent::HandlePresetMenu (int item
 
     switch (itemId)
     {
-        case presetRename: showEditor(); break;
+        case presetRename: StartEditing(); break;
         case presetOpen: owner.revealToUser (entry->path); break;
         case presetCopy: store.SetClipboard (entry->path); break;
         case presetDelete: owner.DeleteEntry (row); break;
@@ -403,7 +433,7 @@ void TableDemoComponent::EditableTextCustomComponent::HandlePresetMenu (int item
 void TableDemoComponent::EditableTextCustomComponent::Tick()
 {
     if (store.TakeEditRequest (level, row))
-        showEditor();
+        StartEditing();
     if (std::exchange (folderMenuPending, false))
         HandleFolderMenu (folderMenuResult);
     if (std::exchange (fileMenuPending, false))

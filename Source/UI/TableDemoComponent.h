@@ -62,8 +62,13 @@ public:
         /** The cell's 20 ms tick: an edit request for its row, then menu results. */
         void Tick();
 
+        /** Starts editing the name; Return or a loss of focus (a click elsewhere)
+            commits it, Escape discards it. */
+        void StartEditing();
+
         void mouseDown (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent&) override {}
+        void mouseDoubleClick (const juce::MouseEvent& event) override;
         void paint (juce::Graphics& g) override;
 
     private:
@@ -91,8 +96,9 @@ public:
 
     //==============================================================================
     /** Renames the row's entry on disk to newName (never onto an existing entry,
-        never outside the preset root, never a refused name), then has the page
-        rebuild this column, which shows the names as they are on disk. */
+        never outside the preset root, never a refused name), tells the page why
+        a rename was refused or failed, then has the page rebuild this column,
+        which shows the names as they are on disk. */
     void RenameEntry (int row, const juce::String& newName);
 
     /** Deletes the row's preset file (regular files only) and has the page rebuild

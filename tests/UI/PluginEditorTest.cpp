@@ -704,3 +704,38 @@ TEST_F (EditorTest, SecondEditorDecodesNoPictureAgain)
         delete *second;
     });
 }
+
+TEST_F (EditorTest, InstanceNumberStaysOffThePresetBrowser)
+{
+    // The second instance of the host shows its number on its main page.
+    std::unique_ptr<KlangwolkendeckeProcessor> second;
+    std::unique_ptr<Editor> secondEditor;
+    onMessageThread ([&] {
+        second = std::make_unique<KlangwolkendeckeProcessor>();
+        secondEditor.reset (dynamic_cast<Editor*> (second->createEditorIfNeeded()));
+        secondEditor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        secondEditor->setVisible (true);
+    });
+    ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return ! secondEditor->IsLoading(); }); }, waitMs));
+
+    // A page change, then a new size, whose layout brings the number to the front.
+    const auto numberShownOn = [&] (int page) {
+        return onMessageThreadResult ([&] {
+            secondEditor->SetDisplayState (page);
+            secondEditor->ApplyPage();
+            secondEditor->resized();
+            const auto& number = secondEditor->GetDeviceNumberLabel();
+            EXPECT_EQ (number.getText(), "2");
+            return number.isShowing();
+        });
+    };
+    EXPECT_TRUE (numberShownOn (Editor::mainPage));
+    EXPECT_FALSE (numberShownOn (Editor::presetPage));
+    EXPECT_TRUE (numberShownOn (Editor::mainPage));
+
+    onMessageThread ([&] {
+        second->editorBeingDeleted (secondEditor.get());
+        secondEditor.reset();
+        second.reset();
+    });
+}

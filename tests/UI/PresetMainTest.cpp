@@ -116,21 +116,26 @@ TEST_F (PresetPage, OpensOnThePresetRootAndSavesThereBeforeAnyClick)
     EXPECT_EQ (globalData->presetSavePath.Get(), root.getChildFile ("Presetname.fxb").getFullPathName());
 }
 
-TEST_F (PresetPage, SavesOnlyUnderAnAcceptableNameInsideTheRoot)
+TEST_F (PresetPage, SavesOnlyUnderAnAcceptableNameInsideTheRootAndSaysWhyNot)
 {
     OpenPage();
     const struct
     {
         const char* typed;
         const char* saved; // null: nothing saved
+        const char* notice;
     } cases[] = {
-        { "Hall", "Hall.fxb" },
-        { "Hall.FXB", "Hall.FXB" },
-        { "a.fxb.old", "a.fxb.old.fxb" },
-        { "", nullptr },
-        { "../Hall", nullptr },
-        { "Bank/Hall", nullptr },
-        { "Ha\nll", nullptr },
+        { "Hall", "Hall.fxb", "" },
+        { "Hall.FXB", "Hall.FXB", "" },
+        { "a.fxb.old", "a.fxb.old.fxb", "" },
+        { "", nullptr, "Please type a name." },
+        { "../Hall", nullptr, "Not allowed: / \\ < > : \" | ? *" },
+        { "Bank/Hall", nullptr, "Not allowed: / \\ < > : \" | ? *" },
+        { "Ha\nll", nullptr, "Not allowed: control characters." },
+        { "con", nullptr, "Windows reserves this name." },
+        { "LPT9.fxb", nullptr, "Windows reserves this name." },
+        { "Nul. .", nullptr, "Windows reserves this name." },
+        { "Console", "Console.fxb", "" },
     };
     for (const auto& c : cases)
     {
@@ -145,7 +150,61 @@ TEST_F (PresetPage, SavesOnlyUnderAnAcceptableNameInsideTheRoot)
         {
             EXPECT_EQ (globalData->presetSavePath.Get(), root.getChildFile (c.saved).getFullPathName());
         }
+
+        // The reason shows just above the field where the name was typed.
+        onMessageThread ([&] {
+            const auto& notice = page->GetNotice();
+            EXPECT_EQ (notice.isVisible(), *c.notice != 0);
+            EXPECT_EQ (notice.getText(), c.notice);
+            if (notice.isVisible())
+            {
+                const auto field = page->GetNameField().getBounds();
+                EXPECT_EQ (notice.getX(), field.getX());
+                EXPECT_LE (notice.getBottom(), field.getY());
+                EXPECT_GE (notice.getY(), field.getY() - 2 * field.getHeight());
+            }
+        });
     }
+
+    // Typing again takes the reason away; nothing else changed meanwhile.
+    EXPECT_EQ (NamesIn (root), "");
+    onMessageThread ([&] {
+        page->GetNameField().insertTextAtCaret ("x");
+        EXPECT_FALSE (page->GetNotice().isVisible());
+    });
+}
+
+TEST_F (PresetPage, ARefusedRenameSaysWhyOverItsColumnUntilTheNextClick)
+{
+    Folder ("Bank");
+    Preset ("Bank/a.fxb", "A");
+    Preset ("Bank/b.fxb", "B");
+    OpenPage();
+    ClickRow (0, "Bank");
+    ASSERT_TRUE (WaitForColumn (1, "f a.fxb|f b.fxb"));
+
+    const auto notice = [&] {
+        return onMessageThreadResult ([&] { return page->GetNotice().isVisible() ? page->GetNotice().getText() : juce::String(); });
+    };
+    onMessageThread ([&] { page->GetColumn (1)->RenameEntry (0, "b.fxb"); });
+    ASSERT_TRUE (waitUntil ([&] { return notice() == PresetStore::takenNameRefusal; }, 10000));
+    onMessageThread ([&] {
+        const auto column = page->GetColumn (1)->getBounds();
+        EXPECT_TRUE (column.contains (page->GetNotice().getBounds()));
+        EXPECT_GT (page->GetNotice().getY(), column.getCentreY()); // at the bottom, clear of the first rows
+    });
+    EXPECT_EQ (root.getChildFile ("Bank/a.fxb").loadFileAsString(), "A");
+    EXPECT_EQ (root.getChildFile ("Bank/b.fxb").loadFileAsString(), "B");
+
+    // A rename that works takes it away, and so does a click elsewhere.
+    onMessageThread ([&] { page->GetColumn (1)->RenameEntry (0, "nul"); });
+    ASSERT_TRUE (waitUntil ([&] { return notice() == "Windows reserves this name."; }, 10000));
+    onMessageThread ([&] { page->GetColumn (1)->RenameEntry (0, "c.fxb"); });
+    ASSERT_TRUE (waitUntil ([&] { return notice().isEmpty() && NamesIn (root.getChildFile ("Bank")) == "f b.fxb|f c.fxb"; }, 10000));
+    onMessageThread ([&] { page->GetColumn (1)->RenameEntry (0, "COM3"); });
+    ASSERT_TRUE (waitUntil ([&] { return notice().isNotEmpty(); }, 10000));
+    ClickRow (0, "Bank");
+    EXPECT_TRUE (waitUntil ([&] { return notice().isEmpty(); }, 10000));
 }
 
 TEST_F (PresetPage, ReturnInTheNameFieldSavesNothing)

@@ -70,17 +70,20 @@ protected:
 
 TEST_F (PresetColumn, RenamesOnlyToAFreeAcceptableNameAndAlwaysShowsTheDisk)
 {
+    const char* const unchanged = "d Bank|f a.fxb|f b.fxb";
     const struct
     {
         const char* newName;
         const char* afterwards;
+        const char* reason; // what the page is told
     } cases[] = {
-        { "Hall", "d Bank|f b.fxb|f Hall" }, // nothing appended
-        { "b.fxb", "d Bank|f a.fxb|f b.fxb" },
-        { "Bank", "d Bank|f a.fxb|f b.fxb" },
-        { "../a.fxb", "d Bank|f a.fxb|f b.fxb" },
-        { "Bank/a.fxb", "d Bank|f a.fxb|f b.fxb" },
-        { "", "d Bank|f a.fxb|f b.fxb" },
+        { "Hall", "d Bank|f b.fxb|f Hall", "" }, // nothing appended
+        { "b.fxb", unchanged, PresetStore::takenNameRefusal },
+        { "Bank", unchanged, PresetStore::takenNameRefusal },
+        { "../a.fxb", unchanged, "Not allowed: / \\ < > : \" | ? *" },
+        { "Bank/a.fxb", unchanged, "Not allowed: / \\ < > : \" | ? *" },
+        { "", unchanged, "Please type a name." },
+        { "Con.fxb", unchanged, "Windows reserves this name." },
     };
     for (const auto& c : cases)
     {
@@ -96,6 +99,9 @@ TEST_F (PresetColumn, RenamesOnlyToAFreeAcceptableNameAndAlwaysShowsTheDisk)
         EXPECT_EQ (root.getChildFile ("b.fxb").loadFileAsString(), "B");
         EXPECT_TRUE (root.getChildFile ("Bank").isDirectory());
         EXPECT_TRUE (AskedForRebuild (root));
+        EXPECT_TRUE (std::exchange (store->renameReported, false));
+        EXPECT_EQ (store->renameRefusal, c.reason);
+        EXPECT_EQ (store->renameLevel, 0);
     }
 }
 
@@ -114,6 +120,26 @@ TEST_F (PresetColumn, ATypedNameRenamesTheEntryTheCellShows)
     });
     EXPECT_TRUE (waitUntil ([&] { return NamesIn (root.getChildFile ("Sub")) == "d Hall|f a.fxb"; }, 10000));
     EXPECT_TRUE (onMessageThreadResult ([&] { return AskedForRebuild (root.getChildFile ("Sub"), 1); }));
+}
+
+TEST_F (PresetColumn, EditingANameLeavesNothingModalThatWouldKeepAClosedWindowAlive)
+{
+    // A VST2 host that closes the window while anything of the plug-in is modal gets
+    // it deleted later, from its own thread: editing must not be modal.
+    Preset ("a.fxb");
+    ShowColumn (root);
+    onMessageThread ([&] {
+        auto* cell = CellFor (RowOf ("a.fxb"));
+        ASSERT_NE (cell, nullptr);
+        cell->HandlePresetMenu (TableDemoComponent::presetRename);
+        EXPECT_TRUE (cell->isBeingEdited());
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        // Return still commits what was typed.
+        cell->getCurrentTextEditor()->setText ("b.fxb", juce::dontSendNotification);
+        cell->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    });
+    EXPECT_TRUE (waitUntil ([&] { return NamesIn (root) == "f b.fxb"; }, 10000));
 }
 
 TEST_F (PresetColumn, DeleteRemovesThePresetFileOnly)

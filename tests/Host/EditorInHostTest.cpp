@@ -1,0 +1,216 @@
+// A person at the built plug-in's window in a host: real mouse and keys on a
+// real display, a simulated device for the plug-in to show.
+#include <juce_core/juce_core.h>
+
+#if JUCE_LINUX
+#include "DeviceSimulator.h"
+#include "PopupMenuTestSupport.h"
+#include "ScreenInput.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using Format = TestHost::Format;
+
+constexpr int waitMs = 30000;
+constexpr float scale = 1.1f; // the editor's size at the default "Plugin size"
+
+juce::String PathOf (Format format)
+{
+    return format == Format::vst2 ? KWD_VST2_LIBRARY : KWD_VST3_BUNDLE;
+}
+
+std::string NameOf (const testing::TestParamInfo<Format>& info)
+{
+    return info.param == Format::vst3 ? "Vst3" : "Vst2";
+}
+
+/** A point of the editor given in its base coordinates. */
+juce::Point<int> Base (int x, int y)
+{
+    return { (int) ((float) x * scale), (int) ((float) y * scale) };
+}
+
+juce::File MakerFolder (juce::File::SpecialLocationType location)
+{
+    return juce::File::getSpecialLocation (location).getChildFile ("Brenkow Tonwerkstatt");
+}
+
+juce::File PresetRoot()
+{
+    return MakerFolder (juce::File::userDocumentsDirectory).getChildFile ("Presets").getChildFile ("Klangwolkendecke");
+}
+
+/** The last line of the shared daily log ("" when there is none). */
+juce::String LastLogLine()
+{
+    const auto logs = MakerFolder (juce::File::userApplicationDataDirectory)
+                          .getChildFile ("Nebelhornkapellchen")
+                          .findChildFiles (juce::File::findFiles, false, "*.txt");
+    if (logs.isEmpty())
+        return {};
+    juce::StringArray lines;
+    lines.addLines (logs.getFirst().loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines.isEmpty() ? juce::String() : lines[lines.size() - 1];
+}
+
+bool IsNear (juce::Colour colour, juce::uint32 rgb, int tolerance)
+{
+    const juce::Colour expected (rgb);
+    return std::abs (colour.getRed() - expected.getRed()) <= tolerance
+           && std::abs (colour.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (colour.getBlue() - expected.getBlue()) <= tolerance;
+}
+
+/** The built plug-in of one format in the test host, its window on the screen,
+    its saved device answering inside the test's network. */
+class EditorInHost : public testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (screen.IsAvailable()) << "needs a display with the XTEST extension";
+
+        device = std::make_unique<DeviceSim::DeviceSimulator> (DeviceSim::DeviceConfig());
+        ASSERT_TRUE (device->Start()) << device->GetError();
+        const auto addressFile = MakerFolder (juce::File::userApplicationDataDirectory).getChildFile ("Klangwolkendecke/1/IP.txt");
+        ASSERT_TRUE (addressFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (addressFile.replaceWithText (juce::String (device->GetConfig().address)));
+
+        juce::String error;
+        onMessageThread ([&] { instance = host.Load (GetParam(), PathOf (GetParam()), 44100.0, 512, error); });
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        CloseEditor();
+        // JUCE's VST3 host may still run an event callback of the closed window that it
+        // collected before the window closed; unloading in the same round frees what it uses.
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        onMessageThread ([&] { instance.reset(); });
+        device.reset();
+    }
+
+    /** Opens the plug-in's window as a DAW does and waits for its main page. */
+    void OpenEditor()
+    {
+        onMessageThread ([&] {
+            editor.reset (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->setTopLeftPosition (40, 40);
+            editor->setVisible (true);
+            editor->addToDesktop (0);
+        });
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }); }, waitMs));
+        origin = screen.ScreenOrigin (onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); }));
+
+        // The device's page is up: its lamp glows orange, its "Presets" button is black.
+        ASSERT_TRUE (WaitFor ([&] {
+            const auto lamp = screen.PixelAt (OnScreen (Base (64, 45)));
+            return lamp.getRed() > 180 && lamp.getBlue() < 100 && IsNear (screen.PixelAt (OnScreen (presetsButton)), 0x000000, 40);
+        })) << Saved ("main page");
+    }
+
+    void CloseEditor()
+    {
+        onMessageThread ([&] { editor.reset(); });
+    }
+
+    juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return origin + inEditor; }
+
+    static bool WaitFor (const std::function<bool()>& shown)
+    {
+        return waitUntil (shown, waitMs);
+    }
+
+    /** Clicks until the page shows what the click leads to, as a person clicks again
+        when nothing happened (the first click may only make the window active). */
+    bool ClickUntil (juce::Point<int> inEditor, const std::function<bool()>& shown)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            screen.Click (OnScreen (inEditor));
+            if (waitUntil (shown, 3000))
+                return true;
+        }
+        return false;
+    }
+
+    /** The preset page's dark blue where the main page is black and grey. */
+    bool PresetPageShown() const
+    {
+        const auto pixel = screen.PixelAt (OnScreen (Base (300, 130)));
+        return pixel.getBlue() > pixel.getRed() + 40;
+    }
+
+    /** Saves what the editor shows, for a look at a failure; returns where. */
+    std::string Saved (const juce::String& what) const
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("kwd-" + juce::String (NameOf ({ GetParam(), 0 })) + "-" + what.replaceCharacter (' ', '-') + ".png");
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+        {
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (screen.Capture ({ origin.x, origin.y, 900, 180 }), out);
+        }
+        return "screen at " + file.getFullPathName().toStdString();
+    }
+
+    const juce::Point<int> presetsButton = Base (750, 12);
+    const juce::Point<int> saveButton = Base (700, 127);
+    const juce::Point<int> firstPresetRow = Base (60, 47);
+
+    PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
+    ScreenInput screen;
+    TestHost host;
+    std::unique_ptr<DeviceSim::DeviceSimulator> device;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Point<int> origin;
+};
+} // namespace
+
+// Not run yet: the typed keys do not reach the name being edited (the plug-in's window
+// never takes the keyboard focus in the test display), and the first clicks on a freshly
+// shown window are sometimes lost. Run it by hand with --gtest_also_run_disabled_tests.
+TEST_P (EditorInHost, DISABLED_ClosesCleanlyAfterAPresetWasRenamed)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenEditor());
+    ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
+    screen.Click (OnScreen (saveButton));
+    const auto saved = PresetRoot().getChildFile ("Presetname.fxb");
+    ASSERT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }, waitMs)) << Saved ("preset page");
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
+
+    // Right click on the preset, "Rename" (the menu's first item), a new name, Return.
+    screen.Click (OnScreen (firstPresetRow), true);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    screen.Click (OnScreen (firstPresetRow + juce::Point<int> (30, 12)));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    screen.Type ("renamed");
+    screen.PressKey ("Return");
+    const auto renamed = PresetRoot().getChildFile ("renamed");
+    ASSERT_TRUE (waitUntil ([&] { return renamed.existsAsFile(); }, waitMs)) << Saved ("renaming");
+    EXPECT_FALSE (saved.exists());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new name
+
+    // The host closes the window and removes the plug-in; the process lives on.
+    CloseEditor();
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    onMessageThread ([&] { instance.reset(); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, EditorInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
+#endif
