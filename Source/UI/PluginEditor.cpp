@@ -36,6 +36,10 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
     // A new editor starts without a page, whatever an earlier one showed.
     SetDisplayState (noPage);
 
+    // Its window takes the keyboard focus, from the host's window around it too: its fields
+    // need the keys, and its pop-up menu stays open only while its window has the focus.
+    setWantsKeyboardFocus (true);
+
     // The order of adding is the drawing order (later above earlier) until the pages
     // reorder some of the children.
     addAndMakeVisible (owner.GetWaveMeter());
@@ -191,8 +195,14 @@ void KlangwolkendeckeEditor::StylePageButton (juce::TextButton& button, juce::Co
     addAndMakeVisible (button);
 }
 
-Broadcast& KlangwolkendeckeEditor::GetBroadcast() noexcept { return owner.GetBroadcast(); }
-TCPIP& KlangwolkendeckeEditor::GetTcpip() noexcept { return owner.GetTcpip(); }
+Broadcast& KlangwolkendeckeEditor::GetBroadcast() noexcept
+{
+    return owner.GetBroadcast();
+}
+TCPIP& KlangwolkendeckeEditor::GetTcpip() noexcept
+{
+    return owner.GetTcpip();
+}
 
 //==============================================================================
 void KlangwolkendeckeEditor::SetDisplayState (int newState)
@@ -404,11 +414,20 @@ void KlangwolkendeckeEditor::ApplyPage()
             if (pending)
                 ApplySearchingPage();
             break;
-        case mainPage: ApplyMainPage (pending); break;
-        case deviceNotFoundPage: ApplyDeviceNotFoundPage(); break;
-        case presetPage: ShowPresetPage(); break;
-        case firmwarePage: ApplyFirmwarePage(); break;
-        default: break; // no page yet: nothing changes
+        case mainPage:
+            ApplyMainPage (pending);
+            break;
+        case deviceNotFoundPage:
+            ApplyDeviceNotFoundPage();
+            break;
+        case presetPage:
+            ShowPresetPage();
+            break;
+        case firmwarePage:
+            ApplyFirmwarePage();
+            break;
+        default:
+            break; // no page yet: nothing changes
     }
 }
 
