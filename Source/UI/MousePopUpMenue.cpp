@@ -73,12 +73,6 @@ void MousePopUpMenue::ShowMenu()
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     const auto options = juce::PopupMenu::Options().withTargetComponent (&editor).withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 });
 
-    // The framework closes the menus of a program whose windows have no keyboard focus, and
-    // an editor embedded in a host's window (VST2 on Linux) has none until something in it
-    // takes the focus: the press that opens the menu does.
-    if (editor.isShowing() && ! editor.hasKeyboardFocus (true))
-        editor.grabKeyboardFocus();
-
     menuOpen = true;
     BuildMenu().showMenuAsync (options, [weakMenu = std::weak_ptr<MousePopUpMenue*> (aliveToken)] (int id) {
         if (const auto menu = weakMenu.lock())

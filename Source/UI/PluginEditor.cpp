@@ -36,10 +36,6 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
     // A new editor starts without a page, whatever an earlier one showed.
     SetDisplayState (noPage);
 
-    // Its window takes the keyboard focus, from the host's window around it too: its fields
-    // need the keys, and its pop-up menu stays open only while its window has the focus.
-    setWantsKeyboardFocus (true);
-
     // The order of adding is the drawing order (later above earlier) until the pages
     // reorder some of the children.
     addAndMakeVisible (owner.GetWaveMeter());
