@@ -2,6 +2,7 @@
 
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
+#include "FocusRingLookAndFeel.h"
 
 namespace
 {
@@ -49,9 +50,39 @@ DeviceChoiceDialog::DeviceChoiceDialog (Kind kindToShow,
         texts.add (row.text);
     window->addComboBox (listName, texts, {});
 
-    window->addButton ("OK", okValue, juce::KeyPress (juce::KeyPress::returnKey));
+    // Enter is not OK's shortcut: a shortcut clicks on the key's release whatever control has
+    // the focus, also after Enter on Cancel. Enter acts on the focused control instead.
+    window->addButton ("OK", okValue);
     if (kind == Kind::whereIsMyDevice)
         window->addButton ("Cancel", cancelValue, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    PrepareKeyboard();
+}
+
+void DeviceChoiceDialog::PrepareKeyboard()
+{
+    // Tab order: the list, OK, Cancel. The focus starts on the list, where the arrow keys
+    // move the selection, and Enter there is OK with the row it shows (the list itself
+    // would open its pop-up instead).
+    auto* list = window->getComboBoxComponent (listName);
+    list->setExplicitFocusOrder (1);
+    ShowsKeyboardFocus (*list);
+    list->addKeyListener (this);
+    int order = 2;
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            button->setExplicitFocusOrder (order++);
+            ShowsKeyboardFocus (*button);
+        }
+}
+
+bool DeviceChoiceDialog::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    window->triggerButtonClick ("OK");
+    return true;
 }
 
 DeviceChoiceDialog::~DeviceChoiceDialog()
@@ -60,6 +91,7 @@ DeviceChoiceDialog::~DeviceChoiceDialog()
     if (! finished && ! resultReady)
         result = cancelValue;
     Finish();
+    window->getComboBoxComponent (listName)->removeKeyListener (this);
     window->setLookAndFeel (nullptr);
 }
 

@@ -17,10 +17,13 @@ struct ProductProfile;
     chosen row of that copy (the master's device check rewrites the lists under an open
     dialog). OK with a device takes it over (GlobalData::ChooseDevice); every other end
     (Cancel, Escape, an empty list, the dialog destroyed before it was answered) takes the
-    cancel path (GlobalData::CancelChoice), so nothing waits for it for ever. The result
+    cancel path (GlobalData::CancelChoice), so nothing waits for it for ever. By keyboard the
+    focus starts on the list (arrow keys move its selection), Tab goes on to OK and Cancel,
+    Enter is OK with the selected row unless Cancel has the focus, and Escape cancels; the
+    focused control shows a ring when the window's look and feel draws one. The result
     arrives through the window's modal callback, which never reaches a destroyed dialog, and
     is acted on by Finish. Message thread. */
-class DeviceChoiceDialog
+class DeviceChoiceDialog : private juce::KeyListener
 {
 public:
     enum class Kind
@@ -42,7 +45,7 @@ public:
                         juce::LookAndFeel* lookAndFeel);
 
     /** Takes the cancel path unless the dialog was answered or superseded. */
-    ~DeviceChoiceDialog();
+    ~DeviceChoiceDialog() override;
 
     /** Raises GlobalData::choicePending and shows the window modally without blocking, the
         first row preselected. */
@@ -65,6 +68,10 @@ public:
 
 private:
     void ReadRows();
+    void PrepareKeyboard();
+
+    /** Enter on the list: OK with the row the list shows. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
     const Kind kind;
     std::shared_ptr<GlobalData> globalData;

@@ -52,28 +52,28 @@ void DeviceDialogs::TakeResult (std::unique_ptr<DeviceChoiceDialog>& owner)
 
 int DeviceDialogs::ShowMoreThenOneDevice()
 {
-    Open (deviceChoiceWindow, DeviceChoiceDialog::Kind::moreThanOneDevice, &okLookAndFeel);
+    Open (deviceChoiceWindow, DeviceChoiceDialog::Kind::moreThanOneDevice, okLookAndFeel);
     return 1;
 }
 
 int DeviceDialogs::ShowAllDevicesOccupied()
 {
-    Open (deviceChoiceWindow, DeviceChoiceDialog::Kind::allOccupied, nullptr);
+    Open (deviceChoiceWindow, DeviceChoiceDialog::Kind::allOccupied, defaultLookAndFeel);
     return 1;
 }
 
 int DeviceDialogs::ShowWhereIsMyDevice()
 {
-    Open (whereIsMyWindow, DeviceChoiceDialog::Kind::whereIsMyDevice, nullptr);
+    Open (whereIsMyWindow, DeviceChoiceDialog::Kind::whereIsMyDevice, defaultLookAndFeel);
     return 1;
 }
 
-void DeviceDialogs::Open (std::unique_ptr<DeviceChoiceDialog>& owner, DeviceChoiceDialog::Kind kind, juce::LookAndFeel* lookAndFeel)
+void DeviceDialogs::Open (std::unique_ptr<DeviceChoiceDialog>& owner, DeviceChoiceDialog::Kind kind, juce::LookAndFeel& lookAndFeel)
 {
     // The dialog it replaces hands its pending choice on to the new one.
     if (owner != nullptr)
         owner->Supersede();
-    owner = std::make_unique<DeviceChoiceDialog> (kind, globalData, *profile, lookAndFeel);
+    owner = std::make_unique<DeviceChoiceDialog> (kind, globalData, *profile, &lookAndFeel);
     owner->Show();
 }
 

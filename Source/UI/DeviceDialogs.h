@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceChoiceDialog.h"
+#include "FocusRingLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,7 +47,7 @@ public:
     DeviceChoiceDialog* GetWhereIsMyWindow() const noexcept { return whereIsMyWindow.get(); }
 
 private:
-    void Open (std::unique_ptr<DeviceChoiceDialog>& owner, DeviceChoiceDialog::Kind kind, juce::LookAndFeel* lookAndFeel);
+    void Open (std::unique_ptr<DeviceChoiceDialog>& owner, DeviceChoiceDialog::Kind kind, juce::LookAndFeel& lookAndFeel);
     static void TakeResult (std::unique_ptr<DeviceChoiceDialog>& owner);
 
     std::shared_ptr<GlobalData> globalData;
@@ -54,8 +55,10 @@ private:
     Broadcast& broadcast;
     std::shared_ptr<SecondaryWindows> windows;
 
-    // Outlives the dialogs that use it.
-    juce::LookAndFeel_V3 okLookAndFeel;
+    // Outlive the dialogs that use them: the editor's look for the more-than-one-device
+    // dialog, the framework's default for the others, each with a visible keyboard focus.
+    FocusRingLookAndFeel<juce::LookAndFeel_V3> okLookAndFeel;
+    FocusRingLookAndFeel<juce::LookAndFeel_V4> defaultLookAndFeel;
     std::unique_ptr<DeviceChoiceDialog> deviceChoiceWindow;
     std::unique_ptr<DeviceChoiceDialog> whereIsMyWindow;
 

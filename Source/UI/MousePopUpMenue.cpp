@@ -96,12 +96,23 @@ void MousePopUpMenue::TakeResult()
 
     switch (resultId)
     {
-        case showIpAddressId: ShowIpAddress(); return;
-        case openInBrowserId: OpenInBrowser(); return;
-        case searchForUpdateId: SearchForUpdate(); return;
-        case preferencesId: ShowPreferences(); return;
-        case aboutId: ShowAbout(); return;
-        default: break;
+        case showIpAddressId:
+            ShowIpAddress();
+            return;
+        case openInBrowserId:
+            OpenInBrowser();
+            return;
+        case searchForUpdateId:
+            SearchForUpdate();
+            return;
+        case preferencesId:
+            ShowPreferences();
+            return;
+        case aboutId:
+            ShowAbout();
+            return;
+        default:
+            break;
     }
     if (resultId >= firstDeviceId && resultId <= lastDeviceId)
         ChangeDevice (resultId - (firstDeviceId - 1));

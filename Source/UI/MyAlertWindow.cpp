@@ -27,6 +27,8 @@ MyAlertWindow::MyAlertWindow (const juce::String& title,
     messageLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
     Component::addAndMakeVisible (messageLabel);
 
+    ShowsKeyboardFocus (okButton);
+    ShowsKeyboardFocus (cancelButton);
     setLookAndFeel (&lookAndFeel);
 }
 

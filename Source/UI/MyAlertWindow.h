@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusRingLookAndFeel.h"
 #include "SecondaryWindow.h"
 
 #include <memory>
@@ -14,7 +15,9 @@ class GlobalData;
     "Ok" takes over the device the message is about (the address given to the constructor, not
     whatever the discovery holds by then); every other end (Cancel, the title-bar close, the
     window destroyed with its instance) takes the cancel path, so the search never stays
-    pending. Answers once. Message thread. */
+    pending. Answers once. By keyboard the focus starts on "Ok" and shows a ring, Tab moves
+    it to "Cancel", Enter presses the focused button and Escape answers "Cancel". Message
+    thread. */
 class MyAlertWindow : public SecondaryWindow,
                       private juce::Button::Listener
 {
@@ -49,7 +52,7 @@ private:
     const std::string address;
     bool answered = false;
 
-    juce::LookAndFeel_V3 lookAndFeel;
+    FocusRingLookAndFeel<juce::LookAndFeel_V3> lookAndFeel;
     juce::TextButton okButton { "new button" };
     juce::TextButton cancelButton { "new button" };
     juce::Label messageLabel { "new label" };

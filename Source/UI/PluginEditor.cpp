@@ -191,8 +191,14 @@ void KlangwolkendeckeEditor::StylePageButton (juce::TextButton& button, juce::Co
     addAndMakeVisible (button);
 }
 
-Broadcast& KlangwolkendeckeEditor::GetBroadcast() noexcept { return owner.GetBroadcast(); }
-TCPIP& KlangwolkendeckeEditor::GetTcpip() noexcept { return owner.GetTcpip(); }
+Broadcast& KlangwolkendeckeEditor::GetBroadcast() noexcept
+{
+    return owner.GetBroadcast();
+}
+TCPIP& KlangwolkendeckeEditor::GetTcpip() noexcept
+{
+    return owner.GetTcpip();
+}
 
 //==============================================================================
 void KlangwolkendeckeEditor::SetDisplayState (int newState)
@@ -406,11 +412,20 @@ void KlangwolkendeckeEditor::ApplyPage()
             if (pending)
                 ApplySearchingPage();
             break;
-        case mainPage: ApplyMainPage (pending); break;
-        case deviceNotFoundPage: ApplyDeviceNotFoundPage(); break;
-        case presetPage: ShowPresetPage(); break;
-        case firmwarePage: ApplyFirmwarePage(); break;
-        default: break; // no page yet: nothing changes
+        case mainPage:
+            ApplyMainPage (pending);
+            break;
+        case deviceNotFoundPage:
+            ApplyDeviceNotFoundPage();
+            break;
+        case presetPage:
+            ShowPresetPage();
+            break;
+        case firmwarePage:
+            ApplyFirmwarePage();
+            break;
+        default:
+            break; // no page yet: nothing changes
     }
 }
 

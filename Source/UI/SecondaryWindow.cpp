@@ -3,6 +3,8 @@
 SecondaryWindow::SecondaryWindow (const juce::String& title, juce::Colour background)
     : DocumentWindow (title, background, juce::DocumentWindow::allButtons, true)
 {
+    // The keys belong to the controls: a window that takes the focus hands it to its first.
+    setWantsKeyboardFocus (false);
 }
 
 void SecondaryWindow::ShowAtMouse (int width, int height, bool bringToFront)
@@ -31,4 +33,14 @@ void SecondaryWindow::CloseWindow()
 void SecondaryWindow::closeButtonPressed()
 {
     CloseWindow();
+}
+
+bool SecondaryWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return DocumentWindow::keyPressed (key);
+
+    // The same path as the close button, answer included (the connect dialog's "Cancel").
+    closeButtonPressed();
+    return true;
 }

@@ -7,7 +7,8 @@
 /** A window that opens beside the editor (preferences, about box, connect dialog): a document
     window with a white background and all three title-bar buttons, placed at the mouse at a
     fixed size. It belongs to its instance's SecondaryWindows, which destroys it when it is
-    closed or when the instance goes; it may outlive the editor. Message thread. */
+    closed or when the instance goes; it may outlive the editor. When the window gets the
+    keyboard focus, its first control takes it. Message thread. */
 class SecondaryWindow : public juce::DocumentWindow
 {
 public:
@@ -23,6 +24,9 @@ public:
 
     /** The title-bar close button closes the window. */
     void closeButtonPressed() override;
+
+    /** Escape closes the window the way its close button does. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     friend class SecondaryWindows;

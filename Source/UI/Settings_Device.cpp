@@ -15,6 +15,7 @@ Settings_Device::Settings_Device (std::shared_ptr<GlobalData> globalDataToUse)
     brightnessSlider.setLookAndFeel (&lookAndFeel);
     brightnessSlider.addListener (this);
     brightnessSlider.setEnabled (false);
+    ShowsKeyboardFocus (brightnessSlider); // the arrow keys step it; Tab goes on to its field
     addAndMakeVisible (brightnessSlider);
 
     for (auto* label : { &brightLabel, &darkLabel })

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusRingLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -31,7 +33,7 @@ private:
     void timerCallback() override { FollowDeviceRange(); }
 
     std::shared_ptr<GlobalData> globalData;
-    juce::LookAndFeel_V4 lookAndFeel;
+    FocusRingLookAndFeel<juce::LookAndFeel_V4> lookAndFeel;
     juce::GroupComponent group { "new group", TRANS ("Screen brightness") };
     juce::Slider brightnessSlider { "new slider" };
     juce::Label brightLabel { "new label", TRANS ("bright\n") };

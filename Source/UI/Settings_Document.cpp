@@ -1,5 +1,6 @@
 #include "Settings_Document.h"
 
+#include "FocusRingLookAndFeel.h"
 #include "Settings_Device.h"
 #include "Settings_Plugin.h"
 
@@ -15,6 +16,14 @@ Settings_Document::Settings_Document (const juce::String& title, juce::Colour ba
     content->setCurrentTabIndex (0);
     content->setBounds (10, 10, 400, 220);
 
+    // Tab reaches the tab buttons as well as the page's controls, so that the keyboard gets
+    // to every page; Enter on a tab button shows its page.
+    auto& bar = content->getTabbedButtonBar();
+    bar.setFocusContainerType (juce::Component::FocusContainerType::none);
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+        ShowsKeyboardFocus (*bar.getTabButton (i));
+    setLookAndFeel (&lookAndFeel);
+
     tabs = content.get();
     setContentOwned (content.release(), false);
 }
@@ -22,6 +31,7 @@ Settings_Document::Settings_Document (const juce::String& title, juce::Colour ba
 Settings_Document::~Settings_Document()
 {
     clearContentComponent();
+    setLookAndFeel (nullptr);
 }
 
 Settings_Device& Settings_Document::GetDevicePage() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusRingLookAndFeel.h"
 #include "SecondaryWindow.h"
 
 #include <memory>
@@ -10,7 +11,9 @@ class Settings_Plugin;
 
 /** The preferences window: the tabs "Device" (Settings_Device) and "Plugin"
     (Settings_Plugin), the first selected. It works on GlobalData alone and may outlive the
-    editor; each "Preferences" choice opens one more. Message thread. */
+    editor; each "Preferences" choice opens one more. Tab reaches the two tab buttons and
+    every control of the page shown, and Escape closes the window as its close button does.
+    Message thread. */
 class Settings_Document : public SecondaryWindow
 {
 public:
@@ -30,6 +33,8 @@ public:
     Settings_Plugin& GetPluginPage() noexcept;
 
 private:
+    // The framework's default look, with a visible keyboard focus; outlives the content.
+    FocusRingLookAndFeel<juce::LookAndFeel_V4> lookAndFeel;
     std::shared_ptr<GlobalData> globalData;
     juce::TabbedComponent* tabs = nullptr; // the window's owned content
 

@@ -26,6 +26,7 @@ Settings_Plugin::Settings_Plugin (std::shared_ptr<GlobalData> globalDataToUse)
         slider->setSliderStyle (juce::Slider::LinearHorizontal);
         slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
         slider->addListener (this);
+        ShowsKeyboardFocus (*slider); // the arrow keys step it; Tab goes on to its field
         addAndMakeVisible (*slider);
     }
     sizeSlider.setRange (0.0, 5.0, 0.0);
@@ -42,6 +43,7 @@ Settings_Plugin::Settings_Plugin (std::shared_ptr<GlobalData> globalDataToUse)
     emptyPresetToggle.setLookAndFeel (&lookAndFeel);
     emptyPresetToggle.setToggleState (globalData->zeroPreset.load(), juce::dontSendNotification);
     emptyPresetToggle.addListener (this);
+    ShowsKeyboardFocus (emptyPresetToggle);
     addAndMakeVisible (emptyPresetToggle);
 
     // Last, with asynchronous notification: a size off the slider's start reaches the change

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusRingLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -31,7 +33,7 @@ public:
 
 private:
     std::shared_ptr<GlobalData> globalData;
-    juce::LookAndFeel_V4 lookAndFeel;
+    FocusRingLookAndFeel<juce::LookAndFeel_V4> lookAndFeel;
     juce::GroupComponent sizeGroup { "new group", TRANS ("Plugin size") };
     juce::Slider sizeSlider { "new slider" };
     juce::Label highLabel { "new label", TRANS ("high\n") };
