@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     CallHome callHome (globalData, profile);
     const auto result = callHome.LoadFile();
     Fuzz::Require (result == 1 || result == -5 || result == -10, "a damaged stamp counts as none");
-    Fuzz::Require ((result == -5) == (size == 0), "only an empty file is an empty stamp");
-    Fuzz::Require ((result == 1) == CallHome::ReadStamp (Fuzz::Text (data, size)).has_value(), "the file's reader reads the bytes as they are");
+    Fuzz::Require (result != -5 || size == 0, "only an empty file is an empty stamp");
+    if (size > 0) // no bytes: no file (the input's writer deletes it)
+        Fuzz::Require ((result == 1) == CallHome::ReadStamp (Fuzz::Text (data, size)).has_value(), "the file's reader reads the bytes as they are");
 
     // The gate, due or not, leaves a stamp that its next call reads as today's.
     const auto today = juce::Time (2026, 11, 13, 12, 0);
