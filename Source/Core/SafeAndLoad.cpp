@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "GlobalData.h"
+#include "Platform/FileSystem.h"
 #include "Platform/UserFolders.h"
 #include "WriteLog.h"
 
@@ -178,6 +179,14 @@ int SafeAndLoad::SafeFiles (int, const std::string& name, const std::string& con
     // the file's place is never replaced (the system's replace call may take it away with
     // everything in it).
     const auto file = folder.getChildFile (juce::String (name) + ".txt");
+
+    // A file the user made read-only stays as it is (the rename would replace it
+    // all the same); the instance goes on with the values it holds in memory.
+    if (FileSystem::IsWriteProtected (file))
+    {
+        WriteLog (117, "Could not write " + file.getFullPathName() + ": the file is read-only", "LoadFiles", __LINE__, profile->productName);
+        return fileNotWritten;
+    }
     if (file.isDirectory() || ! file.replaceWithText (TextFromBytes (content), false, false, nullptr))
     {
         WriteLog (116, "Could not write " + file.getFullPathName(), "LoadFiles", 0, profile->productName);

@@ -1,10 +1,12 @@
 #include "CallHome.h"
 
+#include "AnswerCollector.h"
 #include "Core/Conversions.h"
 #include "Core/DetachedWorker.h"
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "Core/WriteLog.h"
+#include "Platform/FileSystem.h"
 #include "Platform/SystemName.h"
 #include "Platform/UserFolders.h"
 #include "Platform/WebBrowser.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 #ifndef KWD_UPDATE_SITE
  #error "KWD_UPDATE_SITE must name the update site (CMake cache variable KWD_MAKER_WEBSITE)"
@@ -43,6 +46,15 @@ std::mutex& GateLock()
 {
     static auto& lock = *new std::mutex();
     return lock;
+}
+
+// Today's stamp (year since 1900, day of the year) when the file could not take it,
+// as when the user made it read-only: the gate then opens once a day all the same.
+// Under GateLock.
+std::pair<int, int>& StampInMemory()
+{
+    static std::pair<int, int> stamp;
+    return stamp;
 }
 
 // Makes sure the folder exists: 1, or the result for a folder that may not or could not be made.
@@ -241,20 +253,20 @@ std::optional<UpdateAnswer::Result> CallHome::AskServer (const std::string& seri
 
     // Read piece by piece so that neither a huge nor a dripping answer holds the worker.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
-    std::string answer;
+    AnswerCollector collector (UpdateAnswer::maximumBytes, true);
     char buffer[4096];
     while (! stream.isExhausted())
     {
         const auto got = stream.read (buffer, (int) sizeof (buffer));
         if (got <= 0)
             break;
-        answer.append (buffer, (size_t) got);
-        if (answer.size() > UpdateAnswer::maximumBytes || std::chrono::steady_clock::now() > deadline)
+        if (collector.Take (buffer, (size_t) got) == AnswerCollector::State::tooLong || std::chrono::steady_clock::now() > deadline)
             return UpdateAnswer::Result {};
     }
     if (stream.isError())
         return std::nullopt;
-    return UpdateAnswer::Parse (answer);
+    collector.Close();
+    return UpdateAnswer::Parse (collector.TakeAnswer());
 }
 
 int CallHome::EndRequests()
@@ -290,9 +302,10 @@ bool CallHome::calling (juce::Time now)
     thisYear = now.getYear() - 1900;
 
     // A stamp of a later year is judged by its day alone.
-    const bool due = LoadFile() != 1 || storedYear < thisYear || storedDay < today;
-    if (due)
-        SafeFile (juce::String (today) + ":::" + juce::String (thisYear));
+    const bool due = (LoadFile() != 1 || storedYear < thisYear || storedDay < today)
+                     && StampInMemory() != std::make_pair (thisYear, today);
+    if (due && SafeFile (juce::String (today) + ":::" + juce::String (thisYear)) != 1)
+        StampInMemory() = { thisYear, today };
     return due;
 }
 
@@ -340,17 +353,25 @@ int CallHome::LoadFile()
     juce::MemoryBlock bytes;
     if (! stamp.loadFileAsData (bytes))
         return -10;
-    const auto text = bytes.toString().toStdString();
-    if (text.empty())
+    if (bytes.isEmpty())
         return -5;
 
-    // "<day>:::<year>"; a stamp without a year part counts as none.
-    const auto colon = text.find (':');
-    if (colon == std::string::npos || text.size() < colon + 4)
+    // Taken as bytes: juce::String reads past the end of a file that is no UTF-8.
+    const auto read = ReadStamp (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    if (! read)
         return -10;
-    storedDay = StringToInt (text.substr (0, colon));
-    storedYear = StringToInt (text.substr (colon + 3));
+    storedDay = read->day;
+    storedYear = read->year;
     return 1;
+}
+
+std::optional<CallHome::Stamp> CallHome::ReadStamp (const std::string& bytes)
+{
+    // "<day>:::<year>"; a stamp without a year part counts as none.
+    const auto colon = bytes.find (':');
+    if (colon == std::string::npos || bytes.size() < colon + 4)
+        return std::nullopt;
+    return Stamp { StringToInt (bytes.substr (0, colon)), StringToInt (bytes.substr (colon + 3)) };
 }
 
 int CallHome::SafeFile (const juce::String& stamp)
@@ -360,8 +381,14 @@ int CallHome::SafeFile (const juce::String& stamp)
     if (result != 1)
         return result;
 
-    // Never replace a folder that stands where the stamp belongs.
+    // Never replace a folder that stands where the stamp belongs, nor a stamp
+    // the user made read-only.
     const auto file = folder.getChildFile (stampFileName);
+    if (FileSystem::IsWriteProtected (file))
+    {
+        WriteLog (116, "Could not write " + file.getFullPathName() + ": the file is read-only", source, __LINE__, profile->productName);
+        return -6;
+    }
     if (file.isDirectory() || ! file.replaceWithText (stamp))
         return -6;
     return 1;

@@ -45,6 +45,15 @@ public:
         -1 to -4 folder errors (logged); -5 empty file; -10 no stamp. */
     int LoadFile();
 
+    /** The day and the year (since 1900) of a stamp file's bytes ("<day>:::<year>");
+        nothing for a stamp without a year part. Any thread. */
+    struct Stamp
+    {
+        int day = 0;
+        int year = 0;
+    };
+    static std::optional<Stamp> ReadStamp (const std::string& bytes);
+
     /** Writes the stamp text: 1, or -1, -2, -4, -5 for folder errors (logged), -6 when the
         stamp path is a folder or the file cannot be written. */
     int SafeFile (const juce::String& stamp);

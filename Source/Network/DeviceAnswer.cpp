@@ -21,6 +21,18 @@ bool IsNotFound (const std::string& answer)
     return position != std::string::npos && position > 0;
 }
 
+bool IsUsableDInfo (const std::string& answer)
+{
+    return ! IsNotFound (answer) && answer.size() >= minimumDInfoBytes;
+}
+
+Identity Identify (const std::string& answer, const std::string& typeCode, const std::string& serial)
+{
+    if (answer.find (typeCode) == std::string::npos)
+        return Identity::notThisProduct;
+    return serial.empty() || answer.find (serial) != std::string::npos ? Identity::searched : Identity::otherOfThisProduct;
+}
+
 std::optional<std::string> ReadField (const std::string& answer,
                                       const std::string& key,
                                       std::size_t offset,

@@ -25,6 +25,21 @@ constexpr std::size_t minimumInfoBytes = 5;
     know the page. */
 bool IsNotFound (const std::string& answer);
 
+/** True when a "/dinfo" answer counts as one: no error page, at least minimumDInfoBytes. */
+bool IsUsableDInfo (const std::string& answer);
+
+/** What a usable "/dinfo" answer says of the device a search looks for. */
+enum class Identity
+{
+    notThisProduct, // the product's type code is nowhere in the answer
+    searched,       // this product, and the serial searched for (if one is known) is in the answer
+    otherOfThisProduct
+};
+
+/** Judges a "/dinfo" answer by the product's type code and the serial searched for (empty
+    when none is known yet): both are looked for anywhere in the whole answer. */
+Identity Identify (const std::string& answer, const std::string& typeCode, const std::string& serial);
+
 /** Up to length characters that begin offset characters after the first occurrence of key;
     without the key, those that begin at positionWithoutKey (no value when that is not given).
     No value when the value would begin at or beyond the end of the answer. */

@@ -216,14 +216,15 @@ int DeviceFinder::CheckRightDevice (int index)
         return wrongAnswer;
     }
 
-    const bool thisProduct = answer.find (profile->typeCode) != std::string::npos;
-    const auto serial = globalData->GetSerial();
-    if (serial.empty())
-        return thisProduct ? rightDevice : wrongAnswer;
-    if (! thisProduct)
-        return wrongAnswer;
-    if (answer.find (serial) != std::string::npos)
-        return rightDevice;
+    switch (DeviceAnswer::Identify (answer, profile->typeCode, globalData->GetSerial()))
+    {
+        case DeviceAnswer::Identity::notThisProduct:
+            return wrongAnswer;
+        case DeviceAnswer::Identity::searched:
+            return rightDevice;
+        case DeviceAnswer::Identity::otherOfThisProduct:
+            break;
+    }
 
     globalData->choiceDeviceNames.Set (index - 1, GetDName (answer));
     return otherOfThisProduct;

@@ -79,8 +79,13 @@ std::string Serial (TCPIP& client, const LogSource& log)
                              { "Error in GetSerialFromDevice, result < 0 ", log.serialFailedLine },
                              { "Error in GetSerialFromDevice, find 404 ", log.serialNotFoundLine },
                              { "Error in GetSerialFromDevice, length is ", log.serialTooShortLine });
-    if (! answer.usable)
+    return answer.requestFailed ? "Error" : SerialFromAnswer (answer.text);
+}
+
+std::string SerialFromAnswer (const std::string& answer)
+{
+    if (! DeviceAnswer::IsUsableDInfo (answer))
         return "Error";
-    return DeviceAnswer::ReadSerial (answer.text).value_or ("Error");
+    return DeviceAnswer::ReadSerial (answer).value_or ("Error");
 }
 } // namespace DeviceQuery

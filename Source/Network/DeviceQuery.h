@@ -33,4 +33,8 @@ int ReportPort (TCPIP& client, const LogSource& log);
 /** The 10-character serial number from "/dinfo" (one bulk receive), or "Error" when the
     request fails, the device does not know the page or the answer is shorter than 200 bytes. */
 std::string Serial (TCPIP& client, const LogSource& log);
+
+/** The serial number of a "/dinfo" answer that arrived, or "Error" when the answer is not
+    usable (DeviceAnswer::IsUsableDInfo) or holds none. Any thread. */
+std::string SerialFromAnswer (const std::string& answer);
 } // namespace DeviceQuery

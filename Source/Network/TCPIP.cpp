@@ -1,11 +1,12 @@
 #include "TCPIP.h"
 
+#include "AnswerCollector.h"
 #include "Core/GlobalData.h"
+#include "Core/SafeAndLoad.h"
+#include "Core/WriteLog.h"
 #include "Platform/IPv4Address.h"
 #include "Platform/SocketHandle.h"
 #include "Platform/StreamSocket.h"
-#include "Core/SafeAndLoad.h"
-#include "Core/WriteLog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -153,21 +154,24 @@ bool TCPIP::ReceiveAnswer (Platform::StreamSocket& socket, bool bulk, std::strin
 {
     // Both modes read until the device closes the connection: an answer may come
     // in several segments, and the serial or the MAC may sit in a later one.
+    // A bulk answer must bring at least one byte.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
+    AnswerCollector collector (maxAnswerBytes, ! bulk);
     char buffer[4096];
 
-    for (;;)
+    while (collector.GetState() == AnswerCollector::State::collecting)
     {
         const auto result = socket.Receive (buffer, sizeof (buffer), RemainingMs (deadline));
         if (result.status == Platform::IoStatus::closed)
-            return ! (bulk && answer.empty());
-        if (result.status != Platform::IoStatus::ok)
-            return false;
-
-        answer.append (buffer, result.sizeBytes);
-        if (answer.size() > maxAnswerBytes)
-            return false;
+            collector.Close();
+        else if (result.status == Platform::IoStatus::ok)
+            collector.Take (buffer, result.sizeBytes);
+        else
+            collector.Fail();
     }
+
+    answer = collector.TakeAnswer();
+    return collector.GetState() == AnswerCollector::State::complete;
 }
 
 std::string TCPIP::GetResponse() const

@@ -69,6 +69,12 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target);
     check and the creation are one step). The parent must exist. Per platform. */
 Result CreateFolder (const juce::File& folder);
 
+/** True when the file exists and its owner has taken the right to write it
+    away (on Windows: the read-only attribute). Judged by the file's permission
+    bits, not by trying: an administrator may write any file, and a settings
+    writer must still leave such a file as the user made it. Per platform. */
+bool IsWriteProtected (const juce::File& file);
+
 /** The path with every link and "." or ".." resolved, as far as it exists; the
     part that does not exist yet is appended as it stands. */
 juce::File ResolvedPath (const juce::File& path);

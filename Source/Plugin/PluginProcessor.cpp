@@ -360,8 +360,9 @@ namespace
 // (a magic number, the text's length, the UTF-8 text) as getXmlFromBinary reads
 // it, except that the text goes through XmlTextFromBytes: getXmlFromBinary hands
 // any bytes to juce::String and its parser, which then read past the end of
-// invalid UTF-8 or loop forever on a damaged document.
-std::unique_ptr<juce::XmlElement> XmlFromHostState (const void* data, int sizeInBytes)
+// invalid UTF-8 or loop forever on a damaged document. A refused text is logged
+// to the folder given.
+std::unique_ptr<juce::XmlElement> XmlFromHostState (const void* data, int sizeInBytes, const std::string& logFolder)
 {
     constexpr juce::uint32 magicXmlNumber = 0x21324356;
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
@@ -373,7 +374,12 @@ std::unique_ptr<juce::XmlElement> XmlFromHostState (const void* data, int sizeIn
 
     const auto* bytes = static_cast<const char*> (data) + 8;
     const auto text = XmlTextFromBytes (std::string_view (bytes, (size_t) std::min (sizeInBytes - 8, textLength)));
-    return text ? juce::parseXML (*text) : nullptr;
+    if (! text)
+    {
+        WriteLog (123, "Host state refused: not a document of this plug-in", "PluginProcessor", __LINE__, logFolder);
+        return {};
+    }
+    return juce::parseXML (*text);
 }
 
 // The knob index j of an element named "Knob<j>", or -1.
@@ -442,7 +448,7 @@ void KlangwolkendeckeProcessor::setStateInformation (const void* data, int sizeI
 {
     restorePending = true;
 
-    const auto root = XmlFromHostState (data, sizeInBytes);
+    const auto root = XmlFromHostState (data, sizeInBytes, profile->productName);
     if (root == nullptr)
         return;
 

@@ -234,6 +234,10 @@ public:
     bool AreKnobsCreated() const noexcept { return knobsCreated; }
 
 private:
+    // The report rows' fuzz target hands reports to the device link as a report poll
+    // does, then runs the synchronisation steps of the tick.
+    friend struct ReportRowsProbe;
+
     //==============================================================================
     void ClockTick() override { Tick(); }
     void WaitForEditorImageLoaders();

@@ -104,7 +104,10 @@ void KlangwolkendeckeProcessor::LoadCustomPreset (const std::string& path)
     // A damaged document changes nothing, not even the knobs before the damage.
     const auto text = XmlTextFromBytes (bytes.substr (start));
     if (! text)
+    {
+        WriteLog (122, "Preset refused: not a document of this plug-in " + file.getFullPathName(), "PresetFiles", __LINE__, profile->productName);
         return;
+    }
 
     juce::XmlDocument document (*text);
     const auto root = document.getDocumentElement();

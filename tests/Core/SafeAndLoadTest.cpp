@@ -2,6 +2,7 @@
 
 #include "Core/GlobalData.h"
 #include "Core/WriteLog.h"
+#include "Platform/FileSystem.h"
 #include "Platform/UserFolders.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,27 @@ TEST (SafeAndLoad, RepairsADamagedFileInOneWriteThatKeepsTheFrameRate)
     EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
     EXPECT_EQ (file.loadFileAsString(), "Size = 0.1;\r\nKnob Resolution = 5;\r\nSerial = S;\r\nFPS = 60;\r\nZeroPreset = 0;\r\nMonoMode = 0;\r\n");
     EXPECT_EQ (instance.data.fps, 60);
+}
+
+TEST (SafeAndLoad, LeavesAFileTheUserMadeReadOnlyAsItIs)
+{
+    // Judged by the file's permission bits: run as root, the write would succeed.
+    Instance instance;
+    const auto file = instance.Folder().getChildFile ("GuiSettings.txt");
+    instance.Folder().createDirectory();
+    const juce::String damaged ("Size = abc;\r\nKnob Resolution = 5;\r\nSerial = S;\r\nFPS = 60;\r\nZeroPreset = 0;\r\n");
+    file.replaceWithText (damaged, false, false, nullptr);
+    ASSERT_TRUE (file.setReadOnly (true));
+
+    EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
+    EXPECT_FLOAT_EQ (instance.data.guiSize, 0.1f); // repaired in memory
+    EXPECT_EQ (instance.data.fps, 60);
+    EXPECT_EQ (instance.files.SafeFiles (1, "GuiSettings", "Size = 1;"), SafeAndLoad::fileNotWritten);
+
+    EXPECT_EQ (file.loadFileAsString(), damaged);
+    EXPECT_TRUE (FileSystem::IsWriteProtected (file));
+    EXPECT_TRUE (TodaysLog().contains ("117:::Could not write " + file.getFullPathName() + ": the file is read-only:::LoadFiles:::")) << TodaysLog();
+    file.setReadOnly (false);
 }
 
 TEST (SafeAndLoad, ReadsValuesAsWholeCharacters)

@@ -4,7 +4,8 @@
 
 TEST (XmlText, RefusesWhatJucesParserCannotRead)
 {
-    const struct { const char* bytes; bool parsable; } cases[] = {
+    const struct { const char* bytes; bool parsable;
+    } cases[] = {
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Root><Knob0>0.5</Knob0></Root>", true },
         { "<?xml version=\"1.0\"?><!-- <?x?> --><?other?><Root/>", true }, // before the document element
         { "<Root><Knob0>0.5</Knob0><?x?>text</Root>", false },
@@ -14,6 +15,15 @@ TEST (XmlText, RefusesWhatJucesParserCannotRead)
         { "<Root><Knob0>&#x30;.5</Knob0></Root>", true },
         { "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"<b>&#x\">]><Root>&a;</Root>", false },
         { "no document", true },
+        // Deeper than the root and its children, or tags this product never writes.
+        { "<Root><Knob0>0.5</Knob0><Knob1/><Knob2 /></Root>", true },
+        { "<Root><Knob0><a>0.5</a></Knob0></Root>", false },
+        { "<Root><Knob0></Knob0><a><b/></a></Root>", false },
+        { "<Root><!-- <a><b><c> --><![CDATA[<a><b><c>]]><Knob0>1</Knob0></Root>", true },
+        { "</x></x><Root><Knob0><a>1</a></Knob0></Root>", false }, // stray closes make no room
+        { "<Root><Knob0 a=\"/>\"><b>", false },                    // a quote hides where a tag ends
+        { "<Root><Knob0 <!-- /> -->>", false },
+        { "<Root><Knob0>x < <b>", false }, // "< " may open an element too
     };
     for (const auto& c : cases)
     {
@@ -22,4 +32,19 @@ TEST (XmlText, RefusesWhatJucesParserCannotRead)
         ASSERT_EQ (text.has_value(), c.parsable);
         EXPECT_EQ (text.value_or (c.bytes), c.bytes);
     }
+}
+
+TEST (XmlText, RefusesDeepDocumentsInTimeLinearInTheirLength)
+{
+    // Deep enough to overflow any reading thread's stack in JUCE's parser.
+    std::string deep = "<Root>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    EXPECT_FALSE (XmlTextFromBytes (deep).has_value());
+
+    // Wide is fine: as many knob elements as the text holds.
+    std::string wide = "<Root>";
+    for (int i = 0; i < 200000; ++i)
+        wide += "<Knob0>0.5</Knob0>";
+    EXPECT_TRUE (XmlTextFromBytes (wide + "</Root>").has_value());
 }

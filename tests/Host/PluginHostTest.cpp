@@ -355,6 +355,57 @@ TEST_P (PluginInHost, KeepsWhatTheHostSetsWithoutADevice)
     }
 }
 
+TEST_P (PluginInHost, RefusesADeeplyNestedStateOnASmallStack)
+{
+    // Some hosts restore a project on a worker thread with a small stack; a
+    // shared project whose state nests deeply must not take the host down.
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+    instance->getParameters()[2]->setValue (0.42f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi); // where a VST3 host hands the change over
+
+    juce::MemoryBlock fresh;
+    onMessageThread ([&] { instance->getStateInformation (fresh); });
+    juce::String deep ("<Root><Knob2>0.9</Knob2>");
+    for (int i = 0; i < 30000; ++i)
+        deep << "<a>";
+    juce::MemoryBlock deepPayload;
+    deepPayload.append (deep.toRawUTF8(), deep.getNumBytesAsUTF8());
+    // The container copyXmlToBinary writes: a magic number, the text's length, the text.
+    juce::MemoryBlock container;
+    const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                    juce::ByteOrder::swapIfBigEndian ((juce::uint32) deepPayload.getSize() + 1) };
+    container.append (header, sizeof (header));
+    container.append (deepPayload.getData(), deepPayload.getSize());
+    container.append ("", 1);
+    const auto state = BankedState (GetParam(), fresh).WithPayload (container);
+
+    // A thread whose stack is as small as some hosts give theirs.
+    struct Restorer : juce::Thread
+    {
+        Restorer (juce::AudioPluginInstance& instanceToUse, const juce::MemoryBlock& stateToUse)
+            : juce::Thread ("Restorer", 512 * 1024),
+              instance (instanceToUse),
+              state (stateToUse)
+        {}
+        void run() override { instance.setStateInformation (state.getData(), (int) state.getSize()); }
+        juce::AudioPluginInstance& instance;
+        const juce::MemoryBlock& state;
+    } restorer (*instance, state);
+    ASSERT_TRUE (restorer.startThread());
+    ASSERT_TRUE (restorer.waitForThreadToExit (60000));
+
+    juce::MemoryBlock saved;
+    onMessageThread ([&] { instance->getStateInformation (saved); });
+    const auto knobs = KnobsInState (GetParam(), saved);
+    ASSERT_EQ (knobs.size(), 6u);
+    EXPECT_NEAR (knobs[2], 0.42f, 0.001f);
+    Unload (instance);
+}
+
 TEST_P (PluginInHost, SurvivesRepeatedLoadingAndUnloading)
 {
     for (int round = 0; round < 5; ++round)

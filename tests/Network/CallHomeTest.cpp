@@ -2,6 +2,7 @@
 
 #include "Core/DetachedWorker.h"
 #include "DeviceTestSupport.h"
+#include "Platform/FileSystem.h"
 #include "Platform/UserFolders.h"
 #include "Platform/WebBrowser.h"
 #include "Plugin/PluginProcessor.h"
@@ -117,6 +118,25 @@ TEST_F (UpdateCheck, AFolderWhereTheStampBelongsIsNeitherReadNorReplaced)
     EXPECT_EQ (callHome.LoadFile(), 0);
     EXPECT_TRUE (callHome.calling (Date (2026, 12, 13)));
     EXPECT_TRUE (StampFile().isDirectory());
+}
+
+TEST_F (UpdateCheck, AStampTheUserMadeReadOnlyIsReadButNeverReplaced)
+{
+    // Judged by the file's permission bits: run as root, the write would succeed.
+    WriteStamp ("300:::126");
+    ASSERT_TRUE (StampFile().setReadOnly (true));
+
+    EXPECT_EQ (callHome.LoadFile(), 1);
+    EXPECT_FALSE (callHome.calling (Date (2026, 10, 20)));
+    // Due, but the stamp stays: today's is kept in memory, so the gate still opens once a day.
+    EXPECT_TRUE (callHome.calling (Date (2026, 11, 20)));
+    EXPECT_FALSE (callHome.calling (Date (2026, 11, 20)));
+    EXPECT_TRUE (callHome.calling (Date (2026, 11, 21)));
+
+    EXPECT_EQ (StampFile().loadFileAsString(), "300:::126");
+    EXPECT_TRUE (FileSystem::IsWriteProtected (StampFile()));
+    EXPECT_TRUE (LogText ("Klangwolkendecke").contains ("Could not write " + StampFile().getFullPathName() + ": the file is read-only"));
+    StampFile().setReadOnly (false);
 }
 
 TEST_F (UpdateCheck, TheDailyCheckAsksTheServerOnceADayAndOffersTheDownload)

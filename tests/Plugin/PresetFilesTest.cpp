@@ -1,5 +1,6 @@
 #include "Plugin/PluginProcessor.h"
 
+#include "Core/WriteLog.h"
 #include "Platform/UserFolders.h"
 #include "ProcessorFixture.h"
 #include "UI/Knob.h"
@@ -140,6 +141,19 @@ TEST_F (PresetFiles, ChangesNothingForFilesThatAreNoPreset)
     onMessageThread ([&] { processor->LoadCustomPreset (folder.getFullPathName().toStdString()); });
     onMessageThread ([&] { processor->LoadCustomPreset (""); });
     EXPECT_FLOAT_EQ (Knob (0), 0.5f);
+}
+
+TEST_F (PresetFiles, RefusesDeeplyNestedFilesAndLogsThem)
+{
+    // A shared file that would overflow the reading thread's stack in the XML parser.
+    SetKnobs (0.5f);
+    std::string deep = "x<Root><Knob0>0.1</Knob0>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    Load (deep);
+    EXPECT_FLOAT_EQ (Knob (0), 0.5f);
+    const auto log = UserFolders::LocalAppData().getChildFile ("Brenkow Tonwerkstatt/Klangwolkendecke").getChildFile (juce::String (LogFileName()));
+    EXPECT_TRUE (log.loadFileAsString().contains ("Preset refused")) << log.loadFileAsString();
 }
 
 TEST_F (PresetFiles, ReadsFilesThatAreNotUtf8)

@@ -201,6 +201,13 @@ Result CreateFolder (const juce::File& folder)
     return errno == EEXIST ? Result::exists : Result::failed;
 }
 
+bool IsWriteProtected (const juce::File& file)
+{
+    struct stat info
+    {};
+    return ::stat (NativePath (file).c_str(), &info) == 0 && ! S_ISDIR (info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
 std::optional<juce::File> ResolveExisting (const juce::File& path)
 {
     char resolved[PATH_MAX];

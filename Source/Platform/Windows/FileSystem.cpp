@@ -174,6 +174,13 @@ Result CreateFolder (const juce::File& folder)
     return ::GetLastError() == ERROR_ALREADY_EXISTS ? Result::exists : Result::failed;
 }
 
+bool IsWriteProtected (const juce::File& file)
+{
+    const auto attributes = ::GetFileAttributesW (NativePath (file).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+           && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::optional<juce::File> ResolveExisting (const juce::File& path)
 {
     const auto handle = OpenForQuery (NativePath (path));
