@@ -131,7 +131,7 @@ TEST (Broadcast, ReachesADeviceThroughARealDirectedBroadcast)
     config.broadcastAddress = "10.77.0.255";
     config.loopbackOnly = false;
     config.sendReports = false;
-    DeviceSim::DeviceSimulator device (config);
+    SimulatedDevice device (config);
     ASSERT_TRUE (device.Start()) << device.GetError();
 
     Discovery discovery;

@@ -1,7 +1,7 @@
 #include "Network/DeviceConnection.h"
 
 #include "Core/DetachedWorker.h"
-#include "DeviceSimulator.h"
+#include "SimulatedDevice.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,8 @@ TEST (DeviceConnection, TakesReportsOnlyFromTheDevice)
         DeviceSim::DeviceConfig config;
         config.faults = c.faults;
         config.reportPort = 5005;
-        DeviceSim::DeviceSimulator device (config);
-        ASSERT_TRUE (device.Start());
+        SimulatedDevice device (config);
+        ASSERT_TRUE (device.Start()) << device.GetError();
 
         DeviceConnection::ReportSocket socket;
         std::vector<std::string> reports;
@@ -93,13 +93,16 @@ TEST (DeviceConnection, TakesReportsOnlyFromTheDevice)
 namespace
 {
 // A simulated device on 127.0.0.2 that reports every 5 ms to the port given.
-std::unique_ptr<DeviceSim::DeviceSimulator> StartFastReportingDevice (int reportPort)
+std::unique_ptr<SimulatedDevice> StartFastReportingDevice (int reportPort)
 {
     DeviceSim::DeviceConfig config;
     config.reportPort = reportPort;
     config.reportIntervalMs = 5;
-    auto device = std::make_unique<DeviceSim::DeviceSimulator> (config);
-    return device->Start() ? std::move (device) : nullptr;
+    auto device = std::make_unique<SimulatedDevice> (config);
+    if (device->Start())
+        return device;
+    ADD_FAILURE() << device->GetError();
+    return nullptr;
 }
 } // namespace
 

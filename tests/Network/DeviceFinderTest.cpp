@@ -25,9 +25,9 @@ struct Search : InstanceParts
     int Find() { return Finder().findDevice(); }
 };
 
-std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> StartDevices (const std::vector<DeviceSpec>& wanted)
+std::vector<std::unique_ptr<SimulatedDevice>> StartDevices (const std::vector<DeviceSpec>& wanted)
 {
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
     for (const auto& device : wanted)
         devices.push_back (StartDevice (device.address, device.serial, device.faults, device.name));
     return devices;

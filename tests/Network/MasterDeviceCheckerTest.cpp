@@ -69,7 +69,7 @@ std::set<std::string> AsSet (const std::vector<std::string>& list)
 TEST (MasterDeviceChecker, CountsTheDeviceOfEveryLiveInstanceAsUsed)
 {
     const auto provider = LoopbackAsAdapter();
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
     for (int i = 2; i <= 5; ++i)
         devices.push_back (StartDevice ("127.0.0." + std::to_string (i), "KWD000000" + std::to_string (i)));
 

@@ -3,8 +3,8 @@
 #include "Core/GlobalData.h"
 #include "Core/SafeAndLoad.h"
 #include "Core/WriteLog.h"
-#include "DeviceSimulator.h"
 #include "Platform/UserFolders.h"
+#include "SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct Client
 
 struct Device
 {
-    DeviceSim::DeviceSimulator sim;
+    SimulatedDevice sim;
 
     explicit Device (DeviceSim::DeviceFaults faults = {})
         : sim ([&] {
@@ -115,7 +115,6 @@ TEST (TCPIP, ReadsWholeAnswersInBothModes)
         SCOPED_TRACE (c.name);
         Device device (c.faults);
         Client client;
-        const auto whole = device.sim.CurrentReport();
 
         for (bool bulk : { false, true })
         {

@@ -47,7 +47,7 @@ TEST (UpdateDevice, TellsFromTheDevicesAnswerWhetherItsFirmwareNeedsAnUpdate)
         config.identity.firmwareVersion = c.version;
         config.faults = c.faults;
         config.sendReports = false;
-        DeviceSim::DeviceSimulator device (config);
+        SimulatedDevice device (config);
         ASSERT_TRUE (device.Start()) << device.GetError();
 
         EXPECT_EQ (CheckFirmware (InstanceParts()), c.result);

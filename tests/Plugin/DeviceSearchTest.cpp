@@ -83,7 +83,7 @@ protected:
     }
 
     const Platform::ScopedInterfaceProvider loopback = LoopbackAsAdapter();
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
     std::vector<std::unique_ptr<KlangwolkendeckeProcessor>> processors;
 };
 } // namespace
@@ -248,7 +248,7 @@ TEST_F (ProcessorInstances, ASlaveThatLostItsDeviceSearchesWhenItBecomesMaster)
         config.address = Address (i);
         config.identity.serial = "KWD000000" + std::to_string (i);
         config.reportPort = 5000 + i;
-        devices.push_back (std::make_unique<DeviceSim::DeviceSimulator> (config));
+        devices.push_back (std::make_unique<SimulatedDevice> (config));
         ASSERT_TRUE (devices.back()->Start()) << devices.back()->GetError();
     }
     SaveAddressOf (1, Address (2));

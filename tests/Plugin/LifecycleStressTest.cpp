@@ -3,6 +3,7 @@
 #include "Plugin/PluginProcessor.h"
 
 #include "Core/DetachedWorker.h"
+#include "DeviceSimulator.h"
 #include "DeviceTestSupport.h"
 #include "Network/PluginCommunication.h"
 #include "TestSupport.h"

@@ -355,7 +355,7 @@ protected:
         return Data().connected.IsSet() && processor->GetTcpip().GetIp() == address && ! Data().deviceFinderPending;
     }
 
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
     std::unique_ptr<KlangwolkendeckeProcessor> processor;
     std::unique_ptr<DeviceDialogs> dialogs;
 };

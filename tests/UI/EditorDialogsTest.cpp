@@ -76,7 +76,7 @@ protected:
 
     int Page() { return onMessageThreadResult ([this] { return editor->GetDisplayState(); }); }
 
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
     std::unique_ptr<KlangwolkendeckeProcessor> processor;
     std::unique_ptr<Editor> editor;
 };

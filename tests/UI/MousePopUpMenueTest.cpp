@@ -248,7 +248,7 @@ TEST_F (PopUpMenu, ARightPressOnAnyChildOpensTheMenuWhichClosesWithTheEditor)
 //==============================================================================
 TEST (PopUpMenuOnAProcessor, ChangeDeviceTakesTheChosenDeviceOver)
 {
-    std::vector<std::unique_ptr<DeviceSim::DeviceSimulator>> devices;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
     devices.push_back (StartDevice ("127.0.0.2", "KWD0000002"));
     devices.push_back (StartDevice ("127.0.0.3", "KWD0000003"));
 

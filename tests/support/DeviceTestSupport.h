@@ -4,10 +4,10 @@
 #include "Core/SafeAndLoad.h"
 #include "Network/TCPIP.h"
 #include "Core/WriteLog.h"
-#include "DeviceSimulator.h"
 #include "LoopbackAdapter.h"
 #include "Network/Broadcast.h"
 #include "Platform/UserFolders.h"
+#include "SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 
 /** A started simulated device without a report stream. */
-inline std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (const std::string& address,
+inline std::unique_ptr<SimulatedDevice> StartDevice (const std::string& address,
                                                                 const std::string& serial,
                                                                 DeviceSim::DeviceFaults faults = {},
                                                                 const std::string& name = "Klangwolkendecke")
@@ -26,13 +26,13 @@ inline std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (const std::strin
     config.identity.name = name;
     config.faults = faults;
     config.sendReports = false;
-    auto device = std::make_unique<DeviceSim::DeviceSimulator> (config);
+    auto device = std::make_unique<SimulatedDevice> (config);
     EXPECT_TRUE (device->Start()) << device->GetError();
     return device;
 }
 
 /** Whether the device was asked for the page (a request path such as "/dinfo"). */
-inline bool Asked (DeviceSim::DeviceSimulator& device, const std::string& page)
+inline bool Asked (SimulatedDevice& device, const std::string& page)
 {
     for (const auto& request : device.GetRequests())
         if (request.path == page)

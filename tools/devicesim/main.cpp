@@ -1,16 +1,22 @@
-// kwd-devicesim: runs one or more simulated devices until interrupted. Run it only inside a
-// private network namespace (see README.md).
+// kwd-devicesim: runs one or more simulated devices until interrupted, or one device led by a
+// test. Run it only inside a private network namespace (see README.md).
 
+#include "ControlProtocol.h"
+#include "DeviceOptions.h"
 #include "DeviceSimulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
+#include <netinet/in.h>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace DeviceSim;
@@ -31,148 +37,14 @@ const char* const usage = R"(usage: kwd-devicesim [options]
   --turn ID=VALUE          a knob turned on the hardware at start
   --levels A,B             the 64 level pairs (500,250)
   --fault NAME[=VALUE]     silent, refusing, slow=MS, never-close, not-found, length=N,
-                           split=N, garbage, other-product, oversized, zero-byte,
-                           zero-levels, ignore-discovery, page=PATH (faults only on PATH)
+                           split=N, garbage, other-product, no-serial-field, oversized,
+                           zero-byte, zero-levels, ignore-discovery,
+                           page=PATH (faults only on PATH)
   --allow-non-loopback     addresses outside 127.0.0.0/8 (only inside a test namespace)
   --quiet                  do not print the requests
+  --control PORT           one device, led by a test listening on 127.0.0.1:PORT
+                           (see ControlProtocol.h)
 )";
-
-struct Options
-{
-    DeviceConfig config;
-    int count = 1;
-    bool quiet = false;
-    std::vector<std::pair<int, int>> turns;
-};
-
-std::vector<int> Numbers (const std::string& text)
-{
-    std::vector<int> numbers;
-    std::stringstream stream (text);
-    std::string part;
-    while (std::getline (stream, part, ','))
-        numbers.push_back (std::atoi (part.c_str()));
-    return numbers;
-}
-
-std::pair<std::string, std::string> SplitAt (const std::string& text, char separator)
-{
-    const auto at = text.find (separator);
-    return at == std::string::npos ? std::make_pair (text, std::string()) : std::make_pair (text.substr (0, at), text.substr (at + 1));
-}
-
-bool ApplyFault (DeviceFaults& faults, const std::string& argument)
-{
-    const auto [name, value] = SplitAt (argument, '=');
-    const int number = std::atoi (value.c_str());
-    const std::map<std::string, bool*> switches {
-        { "silent", &faults.silent },
-        { "refusing", &faults.refusing },
-        { "never-close", &faults.neverClose },
-        { "not-found", &faults.notFound },
-        { "garbage", &faults.garbage },
-        { "other-product", &faults.otherProduct },
-        { "oversized", &faults.oversizedDatagrams },
-        { "zero-byte", &faults.zeroByteDatagrams },
-        { "zero-levels", &faults.zeroLevels },
-        { "ignore-discovery", &faults.ignoreDiscovery },
-    };
-
-    if (const auto found = switches.find (name); found != switches.end())
-        *found->second = true;
-    else if (name == "slow")
-        faults.slowAnswerMs = number;
-    else if (name == "length")
-        faults.answerLengthBytes = number;
-    else if (name == "split")
-        faults.answerSegments = number;
-    else if (name == "page")
-        faults.faultPage = value;
-    else
-        return false;
-
-    return true;
-}
-
-bool ApplyKnob (KnobRows& rows, const std::string& argument)
-{
-    const auto [idText, valuesText] = SplitAt (argument, '=');
-    const int id = std::atoi (idText.c_str());
-    const auto values = Numbers (valuesText);
-    if (id < 0 || id >= int (rows.size()) || values.size() != 3)
-        return false;
-
-    rows[std::size_t (id)] = { values[0], values[1], values[2], 0, false };
-    return true;
-}
-
-bool ParseOptions (int argc, char** argv, Options& options)
-{
-    auto& config = options.config;
-    const std::map<std::string, std::string*> texts {
-        { "--address", &config.address },
-        { "--broadcast", &config.broadcastAddress },
-        { "--serial", &config.identity.serial },
-        { "--name", &config.identity.name },
-        { "--type-code", &config.identity.typeCode },
-        { "--firmware", &config.identity.firmwareVersion },
-        { "--mac", &config.identity.mac },
-        { "--report-host", &config.reportHost },
-    };
-    const std::map<std::string, int*> numbers {
-        { "--count", &options.count },
-        { "--report-port", &config.reportPort },
-        { "--report-interval-ms", &config.reportIntervalMs },
-        { "--http-port", &config.httpPort },
-        { "--discovery-port", &config.discoveryPort },
-    };
-
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-
-        if (option == "--no-reports")
-            config.sendReports = false;
-        else if (option == "--allow-non-loopback")
-            config.loopbackOnly = false;
-        else if (option == "--quiet")
-            options.quiet = true;
-        else if (i + 1 >= argc)
-            return false;
-        else if (const auto text = texts.find (option); text != texts.end())
-            *text->second = argv[++i];
-        else if (const auto number = numbers.find (option); number != numbers.end())
-            *number->second = std::atoi (argv[++i]);
-        else if (option == "--fault")
-        {
-            if (! ApplyFault (config.faults, argv[++i]))
-                return false;
-        }
-        else if (option == "--knob")
-        {
-            if (! ApplyKnob (config.rows, argv[++i]))
-                return false;
-        }
-        else if (option == "--turn")
-        {
-            const auto [id, value] = SplitAt (argv[++i], '=');
-            if (id.empty() || value.empty())
-                return false;
-            options.turns.emplace_back (std::atoi (id.c_str()), std::atoi (value.c_str()));
-        }
-        else if (option == "--levels")
-        {
-            const auto values = Numbers (argv[++i]);
-            if (values.size() != 2)
-                return false;
-            config.levels = { values[0], values[1] };
-        }
-        else
-            return false;
-    }
-
-    return options.count >= 1 && options.count <= 250;
-}
 
 /** The configuration of device number index (0 first): address and serial counted up. */
 DeviceConfig NthDevice (DeviceConfig config, int index)
@@ -204,16 +76,160 @@ void PrintNewRequests (const DeviceSimulator& device, std::size_t& printed)
     for (; printed < requests.size(); ++printed)
         std::cout << device.GetConfig().address << " <- " << requests[printed].peer << " GET " << requests[printed].path << std::endl;
 }
+
+/** The connection to the test that leads this program (see ControlProtocol.h). */
+class ControlLine
+{
+public:
+    explicit ControlLine (int port)
+        : fd (::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons (std::uint16_t (port));
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        connected = fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    }
+
+    ~ControlLine()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    ControlLine (const ControlLine&) = delete;
+    ControlLine& operator= (const ControlLine&) = delete;
+
+    bool IsConnected() const { return connected; }
+
+    /** The next line without its "\n"; nothing once the test has gone. */
+    std::optional<std::string> Read()
+    {
+        for (;;)
+        {
+            if (const auto end = buffer.find ('\n'); end != std::string::npos)
+            {
+                auto line = buffer.substr (0, end);
+                buffer.erase (0, end + 1);
+                return line;
+            }
+
+            char bytes[4096];
+            const auto received = ::recv (fd, bytes, sizeof (bytes), 0);
+            if (received <= 0)
+                return std::nullopt;
+            buffer.append (bytes, std::size_t (received));
+        }
+    }
+
+    void Write (const std::string& line)
+    {
+        const auto text = line + "\n";
+        for (std::size_t sent = 0; sent < text.size();)
+        {
+            const auto result = ::send (fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (result <= 0)
+                return;
+            sent += std::size_t (result);
+        }
+    }
+
+private:
+    const int fd;
+    bool connected = false;
+    std::string buffer;
+};
+
+/** Answers one command; false for "quit". */
+bool Answer (const std::string& line, DeviceSimulator& device, ControlLine& control)
+{
+    std::istringstream words (line);
+    std::string command;
+    words >> command;
+
+    if (command == "quit")
+        return false;
+
+    if (command == "faults")
+    {
+        DeviceFaults faults;
+        for (std::string argument; words >> argument;)
+            if (! ApplyFault (faults, argument))
+            {
+                control.Write ("error unknown fault " + argument);
+                return true;
+            }
+        device.SetFaults (faults);
+        control.Write ("ok");
+    }
+    else if (command == "requests")
+    {
+        const auto requests = device.GetRequests();
+        control.Write ("requests " + std::to_string (requests.size()));
+        for (const auto& request : requests)
+            control.Write (Control::FormatRequest (request));
+    }
+    else if (command == "discovery")
+        control.Write (std::to_string (device.GetDiscoveryRequestCount()));
+    else if (command == "wait-requests" || command == "wait-discovery")
+    {
+        int count = 0, timeoutMs = 0;
+        words >> count >> timeoutMs;
+        const bool arrived = command == "wait-requests" ? device.WaitForRequests (std::size_t (std::max (count, 0)), timeoutMs)
+                                                        : device.WaitForDiscoveryRequests (count, timeoutMs);
+        control.Write (arrived ? "yes" : "no");
+    }
+    else
+        control.Write ("error unknown command " + command);
+
+    return true;
+}
+
+/** One device, led by a test until it says "quit" or goes. A test process may hold sockets
+    without close-on-exec (wine's do): kept here, they would hold the test's ports after the
+    test closed them, so every descriptor inherited beyond the standard three is closed first. */
+int RunControlled (const DeviceOptions& options)
+{
+    ::close_range (3, ~0u, 0);
+
+    ControlLine control (options.controlPort);
+    if (! control.IsConnected())
+    {
+        std::cerr << "kwd-devicesim: no test listens on port " << options.controlPort << std::endl;
+        return 1;
+    }
+
+    DeviceSimulator device (options.config);
+    if (! device.Start())
+    {
+        control.Write ("error " + device.GetError());
+        return 1;
+    }
+    for (const auto& [id, value] : options.turns)
+        device.TurnKnob (id, value);
+    control.Write ("ready");
+
+    for (auto line = control.Read(); line && Answer (*line, device, control); line = control.Read())
+    {
+    }
+
+    // Every socket of the device is closed before the test learns that this program ended.
+    device.Stop();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    Options options;
-    if (! ParseOptions (argc, argv, options))
+    DeviceOptions options;
+    if (! ParseOptions ({ argv + 1, argv + argc }, options))
     {
         std::cerr << usage;
         return 2;
     }
+
+    if (options.controlPort > 0)
+        return RunControlled (options);
 
     // Signals are taken by sigtimedwait below, never by a device thread
     sigset_t signals;
