@@ -81,9 +81,11 @@ int main()
         opens.erase (opens.begin());
         std::printf ("| presets | open and paint the page on 1,000 presets in 50 folders, first in the process (pictures decoded) | %.1f ms |\n", first);
         std::printf ("| presets | open and paint the page on 1,000 presets in 50 folders, later (19 runs) | median %.2f ms, worst %.2f ms |\n",
-                     Percentile (opens, 0.5), Percentile (opens, 1.0));
+                     Percentile (opens, 0.5),
+                     Percentile (opens, 1.0));
         std::printf ("| presets | open one of those folders of 20 presets in the next column (50 folders) | median %.2f ms, worst %.2f ms |\n",
-                     Percentile (folders, 0.5), Percentile (folders, 1.0));
+                     Percentile (folders, 0.5),
+                     Percentile (folders, 1.0));
     }
 
     // A folder of 5,000 presets, scrolled through row by row and painted at each step.
@@ -113,7 +115,10 @@ int main()
 
         std::printf ("| presets | open the page on a folder of 5,000 presets | %.1f ms |\n", openMs);
         std::printf ("| presets | scroll 3 rows and paint the column, 5,000 entries (%d steps) | median %.3f ms, p99 %.3f ms, worst %.3f ms |\n",
-                     (int) steps.size(), Percentile (steps, 0.5), Percentile (steps, 0.99), Percentile (steps, 1.0));
+                     (int) steps.size(),
+                     Percentile (steps, 0.5),
+                     Percentile (steps, 0.99),
+                     Percentile (steps, 1.0));
     }
     return 0;
 }

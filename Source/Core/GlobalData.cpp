@@ -81,11 +81,11 @@ std::string GlobalData::GuiSettingsText() const
     const auto line = [] (const char* key, const std::string& value) { return key + value + ";\r\n"; };
 
     return line ("Size = ", FloatToString (guiSize))
-         + line ("Knob Resolution = ", IntToString ((int) knobResolution.load()))
-         + line ("Serial = ", serial.Get())
-         + line ("FPS = ", IntToString (fps))
-         + line ("ZeroPreset = ", zeroPreset ? "1" : "0")
-         + line ("MonoMode = ", monoMode ? "1" : "0");
+           + line ("Knob Resolution = ", IntToString ((int) knobResolution.load()))
+           + line ("Serial = ", serial.Get())
+           + line ("FPS = ", IntToString (fps))
+           + line ("ZeroPreset = ", zeroPreset ? "1" : "0")
+           + line ("MonoMode = ", monoMode ? "1" : "0");
 }
 
 void GlobalData::WriteGuiSettings()

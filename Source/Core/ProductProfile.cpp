@@ -20,7 +20,11 @@ KlangwolkendeckeProfile::KlangwolkendeckeProfile()
     editorHeight = 145;
     knobCount = 6;
 
-    const struct { int x, y, width, height; const char* name; } knobs[] = {
+    const struct
+    {
+        int x, y, width, height;
+        const char* name;
+    } knobs[] = {
         { 163, 10, 60, 60, "PreDelay" },
         { 272, 10, 60, 60, "Density" },
         { 382, 10, 60, 60, "Mix" },
@@ -42,7 +46,11 @@ KlangwolkendeckeProfile::KlangwolkendeckeProfile()
     for (size_t i = 0; i < std::size (markerX); ++i)
         markerRects.Set (i, markerX[i], markerY[i], 8, 8);
 
-    const struct { int x, y, width, height; const char* text; } status[] = {
+    const struct
+    {
+        int x, y, width, height;
+        const char* text;
+    } status[] = {
         { 250, 0, 350, 80, "Connecting..." },
         { 250, 0, 350, 80, "I found more then one Klangwolkendecke" },
         { 240, 80, 350, 50, "I couldn't find my best friend. Do you have the IP address?" },

@@ -43,7 +43,13 @@ const LevelFailures loadGuiFailures[] = {
     { { 112, 752, -2 }, { 115, 758, -5 } },
 };
 
-enum Level { maker, product, master, slave };
+enum Level
+{
+    maker,
+    product,
+    master,
+    slave
+};
 
 juce::String NoAccessMessage (Level level, const juce::String& instance)
 {
@@ -135,9 +141,9 @@ int SafeAndLoad::FindFolder (Operation operation, juce::File& folder) const
     if (full == juce::File())
         return 1;
 
-    const auto* failures = operation == Operation::safe ? safeFailures
-                         : operation == Operation::load ? loadFailures
-                                                        : loadGuiFailures;
+    const auto* failures = operation == Operation::safe   ? safeFailures
+                           : operation == Operation::load ? loadFailures
+                                                          : loadGuiFailures;
     const auto instanceText = juce::String (globalData->instanceNumber.load());
     const Level instanceLevel = globalData->isMaster ? master : slave;
     const juce::File levels[] = { full.getParentDirectory().getParentDirectory(), full.getParentDirectory(), full };

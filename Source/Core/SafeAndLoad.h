@@ -41,7 +41,12 @@ public:
 
 private:
     //==============================================================================
-    enum class Operation { safe, load, loadGui };
+    enum class Operation
+    {
+        safe,
+        load,
+        loadGui
+    };
 
     /** Finds and creates the folder level by level; 1 on success, else the failing
         level's code (logged). folder is set on success. */

@@ -51,7 +51,7 @@ void WriteLog (int code, juce::String message, const char* sourcePath, int line,
 
     const auto logFolder = EnsureFolder (EnsureFolder (base.getChildFile (makerFolder)).getChildFile (juce::String (folder)));
     const auto text = juce::String (code) + ":::" + message + ":::" + LastPathPart (sourcePath)
-                    + ":::" + juce::String (line) + ":::\r\n";
+                      + ":::" + juce::String (line) + ":::\r\n";
 
     const std::lock_guard<std::mutex> lock (appendLock);
     logFolder.getChildFile (name).appendText (text, false, false, nullptr);

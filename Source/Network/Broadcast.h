@@ -49,7 +49,6 @@ public:
     /** One discovery exchange towards one directed broadcast address (host byte order). */
     void BroadcastOnInterface (std::uint32_t broadcastAddress);
 
-
     /** The report text of a datagram received on the report port (at most maxReportBytes,
         waiting at most reportWindowMs for one): the bytes up to the first zero byte when the
         datagram came whole from deviceIp and does not start with a zero byte, else nothing.

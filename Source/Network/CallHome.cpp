@@ -19,7 +19,7 @@
 #include <utility>
 
 #ifndef KWD_UPDATE_SITE
- #error "KWD_UPDATE_SITE must name the update site (CMake cache variable KWD_MAKER_WEBSITE)"
+#error "KWD_UPDATE_SITE must name the update site (CMake cache variable KWD_MAKER_WEBSITE)"
 #endif
 
 namespace

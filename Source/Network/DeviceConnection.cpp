@@ -35,15 +35,15 @@ struct DeviceConnection::State
     mutable std::mutex lock;
     std::condition_variable wake;
     std::deque<Job> jobs;
-    bool running = false;       // a worker thread exists
+    bool running = false; // a worker thread exists
     bool jobUnderWay = false;
     bool stopping = false;
     std::optional<WaitingPoll> poll;
     std::uint64_t lastPollId = 0;
     Clock::time_point lastPollAsked;
-    bool withReader = false;    // in the reader's list; guarded by the reader's lock
+    bool withReader = false; // in the reader's list; guarded by the reader's lock
 
-    ReportSocket reports;       // the reader thread's alone
+    ReportSocket reports; // the reader thread's alone
 };
 
 //==============================================================================

@@ -29,7 +29,7 @@ public:
     enum LoadResult
     {
         savedIsTheDevice = 1,
-        savedIsAnother = -1, // another or a wrong device answers
+        savedIsAnother = -1,   // another or a wrong device answers
         savedUnreachable = -2, // or shut-down
         noSavedAddress = -3,
         addressFileNotRead = -4

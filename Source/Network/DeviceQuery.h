@@ -19,8 +19,8 @@ namespace DeviceQuery
 /** Where the log lines of one caller's queries come from. */
 struct LogSource
 {
-    const char* source;      // the log's source name ("PluginProcessor", "DeviceFinder")
-    std::string logFolder;   // the product name
+    const char* source;    // the log's source name ("PluginProcessor", "DeviceFinder")
+    std::string logFolder; // the product name
     int portFailedLine, portNotFoundLine, portTooShortLine, portKeyMissingLine;
     int serialFailedLine, serialNotFoundLine, serialTooShortLine;
 };

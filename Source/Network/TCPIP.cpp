@@ -87,7 +87,9 @@ TCPIP::TCPIP (std::shared_ptr<SafeAndLoad> settingsToUse,
 std::string TCPIP::RequestText (const std::string& page) const
 {
     std::ostringstream request;
-    request << "GET" << " " << page << " " << "HTTP/1.1\r\nHost:" << GetIp() << "\r\nContent-Length:0\r\nConnection: close\r\n\r\n";
+    request << "GET"
+            << " " << page << " "
+            << "HTTP/1.1\r\nHost:" << GetIp() << "\r\nContent-Length:0\r\nConnection: close\r\n\r\n";
     return request.str();
 }
 
@@ -137,7 +139,9 @@ int TCPIP::SendAll (Platform::StreamSocket& socket, const char* data, int length
     if (data == nullptr || length == 0)
         return Fail (-1, 240, "Send String ist leer", __LINE__);
     if (length < 0)
-        return Fail (-2, 241, "Keine groe\xc3\x9f" "en Angabe vom Send String", __LINE__);
+        return Fail (-2, 241, "Keine groe\xc3\x9f"
+                              "en Angabe vom Send String",
+                     __LINE__);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerTimeoutMs);
     for (int sent = 0; sent < length;)

@@ -29,11 +29,11 @@ struct Entry
 enum class Result
 {
     done,
-    exists,      // the target name is taken (by an entry of any kind)
-    missing,     // the source does not exist
-    notAFile,    // the source or target is not a regular file (a folder, a device, ...)
-    sameFile,    // source and target are one file
-    failed       // anything else (rights, full disk, name the system refuses, ...)
+    exists,   // the target name is taken (by an entry of any kind)
+    missing,  // the source does not exist
+    notAFile, // the source or target is not a regular file (a folder, a device, ...)
+    sameFile, // source and target are one file
+    failed    // anything else (rights, full disk, name the system refuses, ...)
 };
 
 /** The entries of a folder: sub-folders first, then everything else, each group

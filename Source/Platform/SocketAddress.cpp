@@ -1,7 +1,7 @@
 #include "SocketAddress.h"
 
-#if ! defined (_WIN32)
- #include <arpa/inet.h>
+#if ! defined(_WIN32)
+#include <arpa/inet.h>
 #endif
 
 namespace Platform

@@ -2,10 +2,10 @@
 
 #include "IPv4Address.h"
 
-#if defined (_WIN32)
- #include "Windows/Winsock.h"
+#if defined(_WIN32)
+#include "Windows/Winsock.h"
 #else
- #include <netinet/in.h>
+#include <netinet/in.h>
 #endif
 
 namespace Platform

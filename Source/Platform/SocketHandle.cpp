@@ -35,9 +35,12 @@ std::optional<IoStatus> SocketHandle::AwaitReady (Direction direction, Clock::ti
 {
     switch (WaitFor (direction, deadline))
     {
-        case WaitResult::ready: return std::nullopt;
-        case WaitResult::timedOut: return IoStatus::timedOut;
-        case WaitResult::failed: break;
+        case WaitResult::ready:
+            return std::nullopt;
+        case WaitResult::timedOut:
+            return IoStatus::timedOut;
+        case WaitResult::failed:
+            break;
     }
     return IoStatus::failed;
 }

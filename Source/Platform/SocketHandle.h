@@ -39,7 +39,7 @@ struct IoResult
 class SocketHandle
 {
 public:
-#if defined (_WIN32)
+#if defined(_WIN32)
     using Native = std::uintptr_t;                       // SOCKET
     static constexpr Native invalidNative = ~Native (0); // INVALID_SOCKET
 #else
@@ -81,8 +81,14 @@ public:
     static SocketHandle CreateStream();
     static SocketHandle CreateDatagram();
 
-    bool IsValid() const { return native != invalidNative; }
-    Native Get() const { return native; }
+    bool IsValid() const
+    {
+        return native != invalidNative;
+    }
+    Native Get() const
+    {
+        return native;
+    }
 
     /** Closes the socket now (the destructor does it otherwise). Safe to call twice. */
     void Close();

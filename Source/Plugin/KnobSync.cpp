@@ -36,9 +36,12 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
 {
     switch (CheckKnobRanges())
     {
-        case Ranges::awaited: return 0;
-        case Ranges::missing: return -5;
-        case Ranges::known: break;
+        case Ranges::awaited:
+            return 0;
+        case Ranges::missing:
+            return -5;
+        case Ranges::known:
+            break;
     }
 
     const auto rows = link->GetRows();

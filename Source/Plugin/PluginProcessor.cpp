@@ -46,7 +46,11 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
 // message thread has moved the slider.
 const juce::NormalisableRange<double> knobGrid (0.0, 1.0, 0.01);
 
-enum KnobMove { moveKnob = 1, notifyKnobListeners = 2 };
+enum KnobMove
+{
+    moveKnob = 1,
+    notifyKnobListeners = 2
+};
 
 // Long enough for an editor's image loader to decode every picture on a loaded machine.
 constexpr int editorLoaderWaitMs = 5000;
@@ -168,9 +172,9 @@ void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameterIds[i], 1 },
-                                                                        parameterNames[i],
-                                                                        juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f),
-                                                                        0.5f);
+                                                                      parameterNames[i],
+                                                                      juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f),
+                                                                      0.5f);
         parameters[i] = parameter.get();
         addParameter (parameter.release());
     }
@@ -238,7 +242,10 @@ bool KlangwolkendeckeProcessor::IsEditorOpen() const noexcept
 }
 
 //==============================================================================
-const juce::String KlangwolkendeckeProcessor::getName() const { return "Klangwolkendecke"; }
+const juce::String KlangwolkendeckeProcessor::getName() const
+{
+    return "Klangwolkendecke";
+}
 void KlangwolkendeckeProcessor::prepareToPlay (double, int) {}
 void KlangwolkendeckeProcessor::releaseResources() {}
 
@@ -247,11 +254,26 @@ void KlangwolkendeckeProcessor::processBlock (juce::AudioBuffer<float>&, juce::M
     // The device does the sound: the audio passes through untouched.
 }
 
-double KlangwolkendeckeProcessor::getTailLengthSeconds() const { return 0.0; }
-bool KlangwolkendeckeProcessor::acceptsMidi() const { return false; }
-bool KlangwolkendeckeProcessor::producesMidi() const { return false; }
-bool KlangwolkendeckeProcessor::silenceInProducesSilenceOut() const { return false; }
-bool KlangwolkendeckeProcessor::hasEditor() const { return true; }
+double KlangwolkendeckeProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool KlangwolkendeckeProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool KlangwolkendeckeProcessor::producesMidi() const
+{
+    return false;
+}
+bool KlangwolkendeckeProcessor::silenceInProducesSilenceOut() const
+{
+    return false;
+}
+bool KlangwolkendeckeProcessor::hasEditor() const
+{
+    return true;
+}
 
 juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
@@ -263,21 +285,45 @@ juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
     return editor;
 }
 
-int KlangwolkendeckeProcessor::getNumPrograms() { return 1; }
-int KlangwolkendeckeProcessor::getCurrentProgram() { return 0; }
+int KlangwolkendeckeProcessor::getNumPrograms()
+{
+    return 1;
+}
+int KlangwolkendeckeProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void KlangwolkendeckeProcessor::setCurrentProgram (int) {}
-const juce::String KlangwolkendeckeProcessor::getProgramName (int) { return {}; }
+const juce::String KlangwolkendeckeProcessor::getProgramName (int)
+{
+    return {};
+}
 void KlangwolkendeckeProcessor::changeProgramName (int, const juce::String&) {}
 
-const juce::String KlangwolkendeckeProcessor::getInputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
-const juce::String KlangwolkendeckeProcessor::getOutputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
-bool KlangwolkendeckeProcessor::isInputChannelStereoPair (int) const { return true; }
-bool KlangwolkendeckeProcessor::isOutputChannelStereoPair (int) const { return true; }
+const juce::String KlangwolkendeckeProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+const juce::String KlangwolkendeckeProcessor::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+bool KlangwolkendeckeProcessor::isInputChannelStereoPair (int) const
+{
+    return true;
+}
+bool KlangwolkendeckeProcessor::isOutputChannelStereoPair (int) const
+{
+    return true;
+}
 
 //==============================================================================
 // The host sees seven index-based parameters (one more than the six managed
 // ones), so the format clients route host automation through these calls.
-int KlangwolkendeckeProcessor::getNumParameters() { return legacyParameterCount; }
+int KlangwolkendeckeProcessor::getNumParameters()
+{
+    return legacyParameterCount;
+}
 
 const juce::String KlangwolkendeckeProcessor::getParameterName (int index)
 {

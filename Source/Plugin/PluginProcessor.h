@@ -70,7 +70,12 @@ public:
     /** One run of the 5 ms tick. Message thread. */
     void Tick();
 
-    enum PresetResult { presetSaved = 1, presetQuestionAsked = 0, presetNotWritten = -1 };
+    enum PresetResult
+    {
+        presetSaved = 1,
+        presetQuestionAsked = 0,
+        presetNotWritten = -1
+    };
 
     /** Writes the current knob values to GlobalData's preset save path, or asks
         first when the file exists; raises GlobalData::presetWritten unless the
@@ -418,7 +423,7 @@ private:
 
     // The device connection's state as the tick sees it; message thread only.
     std::atomic<bool> awaitingFirstReport { false }; // a poll was posted to bring the device's first report
-    std::optional<juce::int64> rangeDeadlineMs; // when the knob-range wait asks "/info"
+    std::optional<juce::int64> rangeDeadlineMs;      // when the knob-range wait asks "/info"
 
     // Lets a pending replace question find out whether its processor still exists.
     std::shared_ptr<KlangwolkendeckeProcessor*> aliveToken;

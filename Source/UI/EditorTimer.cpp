@@ -14,8 +14,8 @@
 namespace
 {
 constexpr float logoStep = 0.004f;
-constexpr int knobFrames = 180; // the knob strip's frame count (its height / its width)
-constexpr int copiedKnobValues = 9;   // knob values the timer copies from the host (0 to 8)
+constexpr int knobFrames = 180;     // the knob strip's frame count (its height / its width)
+constexpr int copiedKnobValues = 9; // knob values the timer copies from the host (0 to 8)
 constexpr int markerCount = 8;
 constexpr int shownKnobs = 8;         // the knobs the editor shows (knob 8 is not shown)
 constexpr int clipIndicatorEntry = 9; // GlobalData::knobValue entry of the clip indicator
@@ -57,10 +57,17 @@ void KlangwolkendeckeEditor::Tick()
 
     switch (displayState)
     {
-        case searchingPage: RunSearchingPage(); break;
-        case mainPage: RunMainPage(); break;
-        case firmwarePage: RunFirmwarePage(); break;
-        default: break;
+        case searchingPage:
+            RunSearchingPage();
+            break;
+        case mainPage:
+            RunMainPage();
+            break;
+        case firmwarePage:
+            RunFirmwarePage();
+            break;
+        default:
+            break;
     }
 
     ApplyPage();
@@ -223,7 +230,6 @@ void KlangwolkendeckeEditor::UpdateKnobResolution()
     for (int i = 0; i < profile.knobCount; ++i)
         owner.GetKnob (i)->setRange (0.0, 1.0, interval);
 }
-
 
 //==============================================================================
 void KlangwolkendeckeEditor::RunSearchingPage()

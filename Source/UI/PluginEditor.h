@@ -185,12 +185,12 @@ private:
     MyImageButton& powerSwitch;
 
     int displayState = noPage;
-    int lastAppliedState = 0;   // the page the last layout was made for
-    bool layoutPending = true;  // z-order and the page's one-off steps are due
+    int lastAppliedState = 0;  // the page the last layout was made for
+    bool layoutPending = true; // z-order and the page's one-off steps are due
     bool loading = true;
     bool firmwareFailed = false; // the firmware check found no answer: the page stays 5
     bool lastConnected = false;
-    bool macKnown = false;       // the MAC labels hold the device's address
+    bool macKnown = false;                           // the MAC labels hold the device's address
     std::optional<juce::uint32> firmwareNoticeEndMs; // while the firmware notice is shown
     float logoPhase = 0.0f;
 

@@ -266,13 +266,11 @@ void PresetMain::paint (juce::Graphics& g)
     const juce::Rectangle<int> glow (Scaled (552.0f), Scaled (-4.0f), Scaled (251.0f), Scaled (282.0f));
     const auto x = (float) glow.getX();
     const auto y = (float) glow.getY();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xEC00CDFF), x + 240.0f * f, y + 220.0f * f,
-                                             juce::Colour (0x00FFFFFF), x + 120.0f * f, y + 76.0f * f, true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xEC00CDFF), x + 240.0f * f, y + 220.0f * f, juce::Colour (0x00FFFFFF), x + 120.0f * f, y + 76.0f * f, true));
     g.fillRect (glow);
 
     g.setOpacity (0.5f);
-    g.drawImage (background, juce::Rectangle<int> (Scaled (-4.0f), Scaled (-4.0f), Scaled (1280.0f), Scaled (800.0f)).toFloat(),
-                 juce::RectanglePlacement::stretchToFit);
+    g.drawImage (background, juce::Rectangle<int> (Scaled (-4.0f), Scaled (-4.0f), Scaled (1280.0f), Scaled (800.0f)).toFloat(), juce::RectanglePlacement::stretchToFit);
     g.setOpacity (1.0f);
 
     g.setColour (juce::Colour (0xFFFFFFFF));

@@ -172,10 +172,17 @@ void TableDemoComponent::HandleBackgroundMenu (int itemId)
 {
     switch (itemId)
     {
-        case backgroundOpen: revealToUser (store.currentFolder); break;
-        case backgroundPaste: PasteFile (folderPath, level - 1, PasteVariant::background); break;
-        case backgroundNewFolder: CreateNewFolder (folderPath, level); break;
-        default: break;
+        case backgroundOpen:
+            revealToUser (store.currentFolder);
+            break;
+        case backgroundPaste:
+            PasteFile (folderPath, level - 1, PasteVariant::background);
+            break;
+        case backgroundNewFolder:
+            CreateNewFolder (folderPath, level);
+            break;
+        default:
+            break;
     }
 }
 
@@ -407,10 +414,17 @@ void TableDemoComponent::EditableTextCustomComponent::HandleFolderMenu (int item
 
     switch (itemId)
     {
-        case folderRename: StartEditing(); break;
-        case folderOpen: owner.revealToUser (entry->path); break;
-        case folderPaste: owner.PasteFile (entry->path, level, PasteVariant::folderCell); break;
-        default: break;
+        case folderRename:
+            StartEditing();
+            break;
+        case folderOpen:
+            owner.revealToUser (entry->path);
+            break;
+        case folderPaste:
+            owner.PasteFile (entry->path, level, PasteVariant::folderCell);
+            break;
+        default:
+            break;
     }
 }
 
@@ -422,11 +436,20 @@ void TableDemoComponent::EditableTextCustomComponent::HandlePresetMenu (int item
 
     switch (itemId)
     {
-        case presetRename: StartEditing(); break;
-        case presetOpen: owner.revealToUser (entry->path); break;
-        case presetCopy: store.SetClipboard (entry->path); break;
-        case presetDelete: owner.DeleteEntry (row); break;
-        default: break;
+        case presetRename:
+            StartEditing();
+            break;
+        case presetOpen:
+            owner.revealToUser (entry->path);
+            break;
+        case presetCopy:
+            store.SetClipboard (entry->path);
+            break;
+        case presetDelete:
+            owner.DeleteEntry (row);
+            break;
+        default:
+            break;
     }
 }
 

@@ -23,12 +23,33 @@ class TableDemoComponent : public juce::Component,
 {
 public:
     /** Item ids of the three menus. */
-    enum BackgroundMenuItem { backgroundRename = 1, backgroundOpen = 2, backgroundPaste = 4, backgroundNewFolder = 5 };
-    enum FolderMenuItem { folderRename = 1, folderOpen = 2, folderPaste = 4 };
-    enum PresetMenuItem { presetRename = 1, presetOpen = 2, presetCopy = 3, presetDelete = 4 };
+    enum BackgroundMenuItem
+    {
+        backgroundRename = 1,
+        backgroundOpen = 2,
+        backgroundPaste = 4,
+        backgroundNewFolder = 5
+    };
+    enum FolderMenuItem
+    {
+        folderRename = 1,
+        folderOpen = 2,
+        folderPaste = 4
+    };
+    enum PresetMenuItem
+    {
+        presetRename = 1,
+        presetOpen = 2,
+        presetCopy = 3,
+        presetDelete = 4
+    };
 
     /** The two ways a paste is started, with their own question texts. */
-    enum class PasteVariant { background, folderCell };
+    enum class PasteVariant
+    {
+        background,
+        folderCell
+    };
 
     static constexpr const char* newFolderBaseName = "untitled folder";
 

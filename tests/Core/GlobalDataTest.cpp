@@ -47,7 +47,11 @@ TEST (GlobalData, StartsWithTheDocumentedValues)
 
 TEST (GlobalData, SplitsTheAddressIntoSpacedOctets)
 {
-    const struct { const char* ip; const char* octets[4]; } cases[] = {
+    const struct
+    {
+        const char* ip;
+        const char* octets[4];
+    } cases[] = {
         { "192.168.1.20", { "1 9 2 ", "1 6 8 ", "1 ", "2 0 " } },
         { "10.1", { "1 0 ", "1 ", "1 ", "1 " } },
         { "", { "", "", "", "" } },
@@ -84,8 +88,16 @@ TEST (GlobalData, WritesTheSerialWithTheNextSettingsChange)
 
 TEST (GlobalData, DerivesTheFramePeriodAndIgnoresRatesWithoutOne)
 {
-    const struct { int fps; int expectedFps; int periodMs; } cases[] = {
-        { 60, 60, 16 }, { 7, 7, 142 }, { 0, 30, 33 }, { -5, 30, 33 },
+    const struct
+    {
+        int fps;
+        int expectedFps;
+        int periodMs;
+    } cases[] = {
+        { 60, 60, 16 },
+        { 7, 7, 142 },
+        { 0, 30, 33 },
+        { -5, 30, 33 },
     };
     for (const auto& c : cases)
     {

@@ -81,10 +81,24 @@ TEST (PresetStore, RefusesNamesThatCouldLeaveTheFolderOrThatSystemsRejectAndSays
     }
 
     const juce::String accepted[] = {
-        "Hall", "Pad..wide", ".hidden", "a.fxb.old", juce::CharPointer_UTF8 ("Gro\xc3\x9f \xe2\x80\x93 Halle"),
+        "Hall",
+        "Pad..wide",
+        ".hidden",
+        "a.fxb.old",
+        juce::CharPointer_UTF8 ("Gro\xc3\x9f \xe2\x80\x93 Halle"),
         juce::String::repeatedString ("a", 255),
         // Near the device names, but none of them.
-        "CONSOLE", "console.fxb", "nul-1", "AUX1", "COM0", "COM10", "LPT", "lpt0.fxb", "PRNx", "my con", ".con",
+        "CONSOLE",
+        "console.fxb",
+        "nul-1",
+        "AUX1",
+        "COM0",
+        "COM10",
+        "LPT",
+        "lpt0.fxb",
+        "PRNx",
+        "my con",
+        ".con",
     };
     for (const auto& name : accepted)
     {
@@ -127,7 +141,7 @@ TEST (PresetStore, WritesNothingOutsideTheRootCheckedOnTheResolvedPath)
     EXPECT_EQ (store.SaveTarget ("Hall").refusal, "");
     EXPECT_FALSE (store.SaveTarget ("../Hall").file.has_value());
     EXPECT_FALSE (store.SaveTarget ("").file.has_value());
-    EXPECT_FALSE (store.SaveTarget ("con").file.has_value()); // saved as "con.fxb"
+    EXPECT_FALSE (store.SaveTarget ("con").file.has_value());                        // saved as "con.fxb"
     const auto tooLong = store.SaveTarget (juce::String::repeatedString ("a", 252)); // 256 bytes with the ending
     EXPECT_FALSE (tooLong.file.has_value());
     EXPECT_EQ (tooLong.refusal, "This name is too long.");

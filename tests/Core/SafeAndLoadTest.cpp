@@ -80,14 +80,23 @@ TEST (SafeAndLoad, ReadsBackWhatItWrote)
 
 TEST (SafeAndLoad, ReadsDamagedSettingsAsFarAsTheyGo)
 {
-    const struct { const char* text; float size; float resolution; const char* serial; int fps; bool zeroPreset; bool dirty; } cases[] = {
-        { "Size = 2;\r\nKnob Resolution = 5;\r\nSerial = S;\r\n", 2.0f, 5.0f, "S", 30, true, false },          // no FPS value
+    const struct
+    {
+        const char* text;
+        float size;
+        float resolution;
+        const char* serial;
+        int fps;
+        bool zeroPreset;
+        bool dirty;
+    } cases[] = {
+        { "Size = 2;\r\nKnob Resolution = 5;\r\nSerial = S;\r\n", 2.0f, 5.0f, "S", 30, true, false },                                // no FPS value
         { "Size = 1;\r\nKnob Resolution = 1;\r\nSerial = S;\r\nFPS = 0;\r\nZeroPreset = x;\r\n", 1.0f, 1.0f, "S", 30, true, false }, // a rate without period is ignored
         { "Size = abc;\r\nKnob Resolution = -4;\r\nSerial = ;\r\nFPS = fast;\r\nZeroPreset = 0;\r\n", 0.1f, 0.0f, "", 30, false, false },
         { "Size = 1;\r\nKnob Resolution = 1;\r\nSerial = S;\r\nFPS = 60;\r\n", 1.0f, 1.0f, "S", 60, true, true },
-        { "Size = 1e30;\r\nKnob Resolution = 99999;\r\n", 5.0f, 1000.0f, "", 30, true, false },                // beyond what the editor shows
-        { ";;;;;", 0.1f, 0.0f, "", 30, true, false },                                                              // no "=" at all
-        { "Size =", 0.1f, 0.0f, "", 30, true, false },                                                             // "=" last, no ";"
+        { "Size = 1e30;\r\nKnob Resolution = 99999;\r\n", 5.0f, 1000.0f, "", 30, true, false }, // beyond what the editor shows
+        { ";;;;;", 0.1f, 0.0f, "", 30, true, false },                                           // no "=" at all
+        { "Size =", 0.1f, 0.0f, "", 30, true, false },                                          // "=" last, no ";"
         { "\xff\xfe\x00garbage", 0.1f, 0.0f, "", 30, true, false },
     };
     for (const auto& c : cases)
@@ -175,7 +184,8 @@ TEST (SafeAndLoad, ReadsValuesAsWholeCharacters)
     // it stands for would be; the value must not start inside it.
     Instance instance;
     instance.Folder().createDirectory();
-    const std::string text = "Size = 1;\r\nKnob Resolution = 1;\r\nSerial =\xc3\xa4" "BC;\r\n";
+    const std::string text = "Size = 1;\r\nKnob Resolution = 1;\r\nSerial =\xc3\xa4"
+                             "BC;\r\n";
     instance.Folder().getChildFile ("GuiSettings.txt").replaceWithData (text.data(), text.size());
     EXPECT_EQ (instance.files.LoadNebelhornGuiSettings(), 1);
     EXPECT_EQ (instance.data.GetSerial(), "BC");
@@ -186,8 +196,11 @@ TEST (SafeAndLoad, WritesTextThatIsNotUtf8WithoutLosingIt)
     // A device may send a serial that is no UTF-8; its bytes are kept as
     // Windows-1252 characters instead of cutting the file short.
     Instance instance;
-    EXPECT_EQ (instance.files.SafeFiles (1, "GuiSettings", "Serial = \xf0" "A;\r\n"), 1);
-    EXPECT_EQ (instance.Folder().getChildFile ("GuiSettings.txt").loadFileAsString(), juce::CharPointer_UTF8 ("Serial = \xc3\xb0" "A;\r\n"));
+    EXPECT_EQ (instance.files.SafeFiles (1, "GuiSettings", "Serial = \xf0"
+                                                           "A;\r\n"),
+               1);
+    EXPECT_EQ (instance.Folder().getChildFile ("GuiSettings.txt").loadFileAsString(), juce::CharPointer_UTF8 ("Serial = \xc3\xb0"
+                                                                                                              "A;\r\n"));
 }
 
 TEST (SafeAndLoad, PassesTheStoredAddressOnUnchanged)

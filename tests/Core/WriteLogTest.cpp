@@ -19,12 +19,17 @@ TEST (WriteLog, WritesOneLineWithCodeMessageSourceAndLine)
 {
     WriteLog (-51, "dropped", "a/b/Dropped", 1, "Klangwolkendecke");
     WriteLog (-50, "kept", "x\\y\\LoadFiles", 139, "Klangwolkendecke");
-    WriteLog (7, juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e"), "Source/Core/GlobalData.cpp", 12, "Klangwolkendecke");
+    WriteLog (7, juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                         "e"),
+              "Source/Core/GlobalData.cpp",
+              12,
+              "Klangwolkendecke");
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (LogFile ("Klangwolkendecke").loadFileAsData (bytes));
     EXPECT_EQ (bytes.toString(), juce::String (juce::CharPointer_UTF8 ("-50:::kept:::LoadFiles:::139:::\r\n"
-                                                                       "7:::Gr\xc3\xbc\xc3\x9f" "e:::GlobalData.cpp:::12:::\r\n")));
+                                                                       "7:::Gr\xc3\xbc\xc3\x9f"
+                                                                       "e:::GlobalData.cpp:::12:::\r\n")));
 }
 
 TEST (WriteLog, NamesTheFileByTheDateOfTheFirstCall)

@@ -4,7 +4,10 @@
 
 TEST (XmlText, RefusesWhatJucesParserCannotRead)
 {
-    const struct { const char* bytes; bool parsable;
+    const struct
+    {
+        const char* bytes;
+        bool parsable;
     } cases[] = {
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Root><Knob0>0.5</Knob0></Root>", true },
         { "<?xml version=\"1.0\"?><!-- <?x?> --><?other?><Root/>", true }, // before the document element

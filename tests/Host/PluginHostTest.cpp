@@ -208,8 +208,16 @@ TEST_P (PluginInHost, ShowsEachKnobsValueAsItsText)
 
 TEST_P (PluginInHost, PassesAudioThroughBitExact)
 {
-    const struct { double sampleRate; int blockSize; int channels; } cases[] = {
-        { 44100.0, 32, 2 }, { 48000.0, 512, 2 }, { 96000.0, 1024, 2 }, { 44100.0, 256, 1 },
+    const struct
+    {
+        double sampleRate;
+        int blockSize;
+        int channels;
+    } cases[] = {
+        { 44100.0, 32, 2 },
+        { 48000.0, 512, 2 },
+        { 96000.0, 1024, 2 },
+        { 44100.0, 256, 1 },
     };
 
     std::mt19937 random (7);

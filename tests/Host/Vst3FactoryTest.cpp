@@ -89,7 +89,7 @@ TEST (Vst3Factory, NamesBothClassesWithTheIdsOfTheReplacedVst2Build)
     ASSERT_TRUE (module.open (ModuleBinary().getFullPathName())) << ModuleBinary().getFullPathName();
     EnterModule (module);
 
-    using GetFactory = Steinberg::IPluginFactory* (*)();
+    using GetFactory = Steinberg::IPluginFactory* (*) ();
     auto getFactory = (GetFactory) module.getFunction ("GetPluginFactory");
     ASSERT_NE (getFactory, nullptr);
     auto* factory = getFactory();
@@ -105,7 +105,11 @@ TEST (Vst3Factory, NamesBothClassesWithTheIdsOfTheReplacedVst2Build)
     EXPECT_TRUE (juce::String (info.email).endsWith (".example"));
 
     ASSERT_EQ (factory->countClasses(), 2);
-    const struct { const char* category; const char* prefix; } expected[] = {
+    const struct
+    {
+        const char* category;
+        const char* prefix;
+    } expected[] = {
         { "Audio Module Class", "VST" },
         { "Component Controller Class", "VSE" },
     };

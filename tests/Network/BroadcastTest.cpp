@@ -28,7 +28,13 @@ bool RunCommand (const std::string& command)
 
 TEST (Broadcast, ReadsTheNameAndTheTypeCodeOfAReply)
 {
-    const struct { const char* reply; const char* typeCode; const char* name; bool accepted; } cases[] = {
+    const struct
+    {
+        const char* reply;
+        const char* typeCode;
+        const char* name;
+        bool accepted;
+    } cases[] = {
         { "{SNR: \"KWD0012345\"}", "KWD", "KWD0012345", true },
         { "{SNR: \"A1\", type: \"KWD\"}", "KWD", "A1", true },
         { "KWD{SNR: \"A1\", type: \"NBK\"}", "KWD", "A1", false }, // the type code only before the name

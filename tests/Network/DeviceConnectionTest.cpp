@@ -64,7 +64,13 @@ TEST (DeviceConnection, StoppingDropsWhatIsQueuedAndWaitsForNothing)
 
 TEST (DeviceConnection, TakesReportsOnlyFromTheDevice)
 {
-    const struct { const char* name; const char* deviceIp; DeviceSim::DeviceFaults faults; bool expectReport; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* deviceIp;
+        DeviceSim::DeviceFaults faults;
+        bool expectReport;
+    } cases[] = {
         { "from the device", "127.0.0.2", {}, true },
         { "from another sender", "127.0.0.9", {}, false },
         { "first byte zero", "127.0.0.2", [] { DeviceSim::DeviceFaults f; f.zeroByteDatagrams = true; return f; }(), false },
@@ -133,7 +139,14 @@ TEST (DeviceConnection, PollsOfAllConnectionsShareOneReaderAndHandWhatMayWaitToT
     };
     // A poll ends at the first read that brings reports: the reporting device's long window
     // costs nothing when it reports, and holds however busy the machine is.
-    const struct { const char* name; int port; const char* deviceIp; int windowMs; bool expectReports; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int port;
+        const char* deviceIp;
+        int windowMs;
+        bool expectReports;
+    } cases[] = {
         { "device sends", 5007, "127.0.0.2", 5000, true },
         { "nothing from that device", 5008, "127.0.0.9", 50, false },
     };

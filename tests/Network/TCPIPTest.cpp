@@ -70,7 +70,15 @@ TEST (TCPIP, SendsTheExactRequestBytes)
 
 TEST (TCPIP, ReportsEveryFailureWithItsCodeAndLogLine)
 {
-    const struct { const char* name; DeviceSim::DeviceFaults faults; const char* ip; const char* page; int result; const char* logged; } cases[] = {
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        const char* ip;
+        const char* page;
+        int result;
+        const char* logged;
+    } cases[] = {
         { "empty page", {}, "127.0.0.2", "", TCPIP::emptyPage, "202:::Es wurde keine aufzurufende Seite angegeben:::TCP & IP:::" },
         { "refusing", [] { DeviceSim::DeviceFaults f; f.refusing = true; return f; }(), "127.0.0.2", "/info", TCPIP::connectFailed, "205:::Fehler beim Verbinden auf den Socket:::" },
         { "no address", {}, "", "/info", TCPIP::connectFailed, "205:::" },
@@ -105,7 +113,14 @@ TEST (TCPIP, GivesUpOnASilentDeviceWithinItsTimeLimit)
 
 TEST (TCPIP, ReadsWholeAnswersInBothModes)
 {
-    const struct { const char* name; DeviceSim::DeviceFaults faults; int byteWise; int bulk; bool empty; } cases[] = {
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        int byteWise;
+        int bulk;
+        bool empty;
+    } cases[] = {
         { "split in three", [] { DeviceSim::DeviceFaults f; f.answerSegments = 3; return f; }(), TCPIP::success, TCPIP::success, false },
         { "slow", [] { DeviceSim::DeviceFaults f; f.slowAnswerMs = 300; return f; }(), TCPIP::success, TCPIP::success, false },
         { "closed without answer", [] { DeviceSim::DeviceFaults f; f.answerLengthBytes = 0; return f; }(), TCPIP::success, TCPIP::receiveFailed, true },

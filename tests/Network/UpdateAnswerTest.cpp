@@ -52,7 +52,7 @@ TEST (UpdateAnswer, AsksOnlyForASerialOfLettersDigitsAndDashes)
         const char* serial;
         std::optional<std::string> path;
     } cases[] = {
-        { "KWD0012345", "/Plugin/Windows/0012345/1_4_0" },                       // characters 4 to 10
+        { "KWD0012345", "/Plugin/Windows/0012345/1_4_0" },                             // characters 4 to 10
         { "KWD1234567890123456789012", "/Plugin/Windows/12345678901234567890/1_4_0" }, // characters 4 to 23
         { "KW-D-1", "/Plugin/Windows/D-1/1_4_0" },
         { "KWD1", "/Plugin/Windows/1/1_4_0" },
@@ -62,7 +62,9 @@ TEST (UpdateAnswer, AsksOnlyForASerialOfLettersDigitsAndDashes)
         { "KWD12?x=1", std::nullopt },
         { "KWD 123", std::nullopt },
         { "KWD%2F12", std::nullopt },
-        { "KWD\xc3\xa4" "12", std::nullopt },
+        { "KWD\xc3\xa4"
+          "12",
+          std::nullopt },
     };
     for (const auto& c : cases)
     {

@@ -30,7 +30,13 @@ int CheckFirmware (const InstanceParts& parts)
 
 TEST (UpdateDevice, TellsFromTheDevicesAnswerWhetherItsFirmwareNeedsAnUpdate)
 {
-    const struct { const char* name; const char* version; DeviceSim::DeviceFaults faults; int result; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* version;
+        DeviceSim::DeviceFaults faults;
+        int result;
+    } cases[] = {
         { "one below the minimum", "1.4.999", {}, UpdateDevice::updateNeeded },
         { "the minimum", "1.5.000", {}, UpdateDevice::upToDate },
         { "above", "2.0.001", {}, UpdateDevice::upToDate },
@@ -56,7 +62,12 @@ TEST (UpdateDevice, TellsFromTheDevicesAnswerWhetherItsFirmwareNeedsAnUpdate)
 
 TEST (UpdateDevice, ReportsAFailedRequestAsNoAnswerAndLogsItWithTheProbe)
 {
-    const struct { const char* name; DeviceSim::DeviceFaults faults; const char* logged; } cases[] = {
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        const char* logged;
+    } cases[] = {
         { "refusing", [] { DeviceSim::DeviceFaults f; f.refusing = true; return f; }(), "101:::Error in CheckDeviceSequenz, result < 0 0:::UpdateDevice:::" },
         { "Error 404", NotFound(), "101:::Error in CheckDeviceSequenz, find 404 1:::UpdateDevice:::" },
         { "3 bytes", WithAnswerLength (3), "101:::Error in CheckDeviceSequenz, length is 3 returned = HTT 1:::UpdateDevice:::" },
@@ -74,9 +85,13 @@ TEST (UpdateDevice, ReadsNoVersionBeyondTheEndOfTheAnswer)
 {
     // The firmware field at the very end of an answer of 200 bytes or more.
     const auto padding = std::string (200, ' ');
-    const struct { std::string answer; int result; } cases[] = {
-        { padding + "FWVer: \"1.4", UpdateDevice::upToDate },    // no room for the last digits: no version
-        { padding + "FWVer: \"", UpdateDevice::upToDate },       // no version text at all
+    const struct
+    {
+        std::string answer;
+        int result;
+    } cases[] = {
+        { padding + "FWVer: \"1.4", UpdateDevice::upToDate },       // no room for the last digits: no version
+        { padding + "FWVer: \"", UpdateDevice::upToDate },          // no version text at all
         { padding + "FWVer: \"1.4.9", UpdateDevice::updateNeeded }, // 149
         { padding + "FWVer: \"1.5.000\"", UpdateDevice::upToDate },
     };

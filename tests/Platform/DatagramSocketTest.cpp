@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#if defined (_WIN32)
- #include <windows.h>
+#if defined(_WIN32)
+#include <windows.h>
 #endif
 
 using namespace Platform;
@@ -19,7 +19,7 @@ const auto localhost = IPv4Address::FromParts (127, 0, 0, 1);
     places that the tests name. */
 bool RunsUnderWine()
 {
-#if defined (_WIN32)
+#if defined(_WIN32)
     return ::GetProcAddress (::GetModuleHandleA ("ntdll.dll"), "wine_get_version") != nullptr;
 #else
     return false;

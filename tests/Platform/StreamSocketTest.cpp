@@ -9,18 +9,24 @@
 #include <thread>
 #include <vector>
 
-#if defined (_WIN32)
- #include <winsock2.h>
+#if defined(_WIN32)
+#include <winsock2.h>
 using RawSocket = SOCKET;
 using socklen_t = int;
 constexpr int SHUT_WR = SD_SEND;
-inline void CloseRaw (RawSocket socket) { ::closesocket (socket); }
+inline void CloseRaw (RawSocket socket)
+{
+    ::closesocket (socket);
+}
 #else
- #include <arpa/inet.h>
- #include <sys/socket.h>
- #include <unistd.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 using RawSocket = int;
-inline void CloseRaw (RawSocket socket) { ::close (socket); }
+inline void CloseRaw (RawSocket socket)
+{
+    ::close (socket);
+}
 #endif
 
 using namespace Platform;

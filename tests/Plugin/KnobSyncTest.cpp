@@ -121,7 +121,7 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     onMessageThread ([&] { editor.reset (processor->createEditor()); });
     Automate (0, 0.7f);
     ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5")); // the knob took the value and it went out
-    Data().SetSwitchState (0, 0); // a lamp click, sent by the next synchronisation
+    Data().SetSwitchState (0, 0);                    // a lamp click, sent by the next synchronisation
     ASSERT_TRUE (WaitForKnobPath ("/knob?0/0"));
 
     // The changed flag is the editor's to take; the synchronisation sent the knob once.

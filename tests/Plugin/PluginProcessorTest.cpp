@@ -48,7 +48,10 @@ protected:
         onMessageThread ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
     }
 
-    float Knob (int index) { return onMessageThreadResult ([&] { return (float) processor->GetKnob (index)->getValue(); }); }
+    float Knob (int index)
+    {
+        return onMessageThreadResult ([&] { return (float) processor->GetKnob (index)->getValue(); });
+    }
 
     std::unique_ptr<juce::XmlElement> SavedState()
     {
@@ -203,7 +206,12 @@ TEST_F (Processor, OnlyRaisesDeactivateFromAState)
 
 TEST_F (Processor, SurvivesDamagedHostStates)
 {
-    const struct { const char* name; juce::MemoryBlock state; bool stillPending; } cases[] = {
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        bool stillPending;
+    } cases[] = {
         { "not a container", juce::MemoryBlock ("garbage", 7), true },
         { "empty", juce::MemoryBlock(), true },
         { "truncated", [] { auto b = KnobState ({ "0.9", "0.9" }); b.setSize (b.getSize() / 2); return b; }(), true },

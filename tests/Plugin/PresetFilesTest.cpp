@@ -45,7 +45,10 @@ protected:
         onMessageThread ([&] { processor->LoadCustomPreset (file.getFullPathName().toStdString()); });
     }
 
-    float Knob (int index) { return onMessageThreadResult ([&] { return (float) processor->GetKnob (index)->getValue(); }); }
+    float Knob (int index)
+    {
+        return onMessageThreadResult ([&] { return (float) processor->GetKnob (index)->getValue(); });
+    }
 
     juce::File folder;
     std::vector<std::unique_ptr<juce::ModalComponentManager::Callback>> questions;

@@ -54,9 +54,12 @@ GlobalData::DialogRequest RequestOf (Kind kind)
 {
     switch (kind)
     {
-        case Kind::moreThanOneDevice: return GlobalData::DialogRequest::chooseDevice;
-        case Kind::allOccupied: return GlobalData::DialogRequest::allOccupied;
-        case Kind::whereIsMyDevice: return GlobalData::DialogRequest::whereIsMyDevice;
+        case Kind::moreThanOneDevice:
+            return GlobalData::DialogRequest::chooseDevice;
+        case Kind::allOccupied:
+            return GlobalData::DialogRequest::allOccupied;
+        case Kind::whereIsMyDevice:
+            return GlobalData::DialogRequest::whereIsMyDevice;
     }
     return GlobalData::DialogRequest::chooseDevice;
 }
@@ -136,7 +139,8 @@ TEST (DeviceDialogs, EachListDialogOpensThroughItsRequestWithACopyOfTheList)
         ASSERT_TRUE (waitUntil ([&] {
             editor.Tick();
             return editor.Open (kind) == nullptr;
-        }, 5000));
+        },
+                                5000));
 
         EXPECT_EQ (parts.data->chosenIp.Get(), "127.0.0.3");
         EXPECT_EQ (parts.data->GetIp(), "127.0.0.3");
@@ -189,7 +193,8 @@ TEST (DeviceDialogs, EveryEndButOkTakesTheCancelPath)
             if (editor.dialogs != nullptr)
                 editor.Tick();
             return ! parts.data->choicePending.IsSet();
-        }, 5000));
+        },
+                                5000));
         ExpectCancelled (*parts.data);
         EXPECT_EQ (parts.data->GetIp(), "127.0.0.7");
         EXPECT_FALSE (AddressFileOf (0).exists()) << "nothing saved";
@@ -227,7 +232,8 @@ TEST (DeviceDialogs, DialogsBelongToTheirOwnEditor)
     ASSERT_TRUE (waitUntil ([&] {
         b.Tick();
         return ! second.data->choicePending.IsSet();
-    }, 5000));
+    },
+                            5000));
     EXPECT_EQ (second.data->chosenIp.Get(), "127.0.0.5");
 }
 
@@ -375,7 +381,8 @@ TEST_F (ProcessorDialogs, AChosenDeviceIsTakenOverAndConnected)
     ASSERT_TRUE (waitUntil ([&] {
         Tick();
         return ConnectedTo ("127.0.0.3");
-    }, 20000));
+    },
+                            20000));
     EXPECT_EQ (Data().GetSerial(), "KWD0000003");
     EXPECT_EQ (SavedAddressOf (1), "127.0.0.3");
     EXPECT_TRUE (Asked (*devices[1], "/dinfo"));

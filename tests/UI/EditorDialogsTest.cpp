@@ -74,7 +74,10 @@ protected:
         onMessageThread ([this] { editor->SetDisplayState (Editor::searchingPage); });
     }
 
-    int Page() { return onMessageThreadResult ([this] { return editor->GetDisplayState(); }); }
+    int Page()
+    {
+        return onMessageThreadResult ([this] { return editor->GetDisplayState(); });
+    }
 
     std::vector<std::unique_ptr<SimulatedDevice>> devices;
     std::unique_ptr<KlangwolkendeckeProcessor> processor;

@@ -281,34 +281,34 @@ TEST_F (EditorTest, TimerMovesBetweenPagesAsItsEventsSay)
         { "Presets clicked", Editor::mainPage, [this] { editor->buttonClicked (&editor->GetPresetsButton()); }, Editor::presetPage },
         { "Home clicked", Editor::presetPage, [this] { editor->buttonClicked (&editor->GetHomeButton()); }, Editor::mainPage },
         { "search ended connected", Editor::searchingPage, [this] {
-              Data().SetConnected();
-              Data().deviceFinderPending = false;
-              editor->Tick();
-          },
+             Data().SetConnected();
+             Data().deviceFinderPending = false;
+             editor->Tick();
+         },
           Editor::mainPage },
         { "search ended not connected", Editor::searchingPage, [this] {
-              Data().connected.Clear();
-              Data().deviceFinderPending = false;
-              editor->Tick();
-          },
+             Data().connected.Clear();
+             Data().deviceFinderPending = false;
+             editor->Tick();
+         },
           Editor::deviceNotFoundPage },
         { "search still running", Editor::searchingPage, [this] {
-              Data().deviceFinderPending = true;
-              editor->Tick();
-          },
+             Data().deviceFinderPending = true;
+             editor->Tick();
+         },
           Editor::searchingPage },
         { "connection lost (report poll)", Editor::mainPage, [this] {
-              Data().connected.Clear();
-              Data().displayState = Editor::deviceNotFoundPage;
-              editor->Tick();
-          },
+             Data().connected.Clear();
+             Data().displayState = Editor::deviceNotFoundPage;
+             editor->Tick();
+         },
           Editor::deviceNotFoundPage },
         { "connected again", Editor::deviceNotFoundPage, [this] {
-              Data().connected.Clear();
-              editor->Tick();
-              Data().SetConnected();
-              editor->Tick();
-          },
+             Data().connected.Clear();
+             editor->Tick();
+             Data().SetConnected();
+             editor->Tick();
+         },
           Editor::mainPage },
     };
     for (const auto& c : cases)
@@ -462,7 +462,7 @@ TEST_F (EditorTest, ScreenshotShowsEachPage)
     EXPECT_TRUE (IsWhite (PixelAt (notFound, 5, 5)));
     const auto status = onMessageThreadResult ([&] { return editor->GetStatusLabel (2).getBounds(); });
     EXPECT_TRUE (HasDrawing (notFound, status.withHeight (status.getHeight() / 2))); // "I couldn't find my best friend..."
-    EXPECT_TRUE (HasDrawing (notFound, { 396, 11, 88, 88 })); // the sad face
+    EXPECT_TRUE (HasDrawing (notFound, { 396, 11, 88, 88 }));                        // the sad face
 
     Data().deviceFinderPending = true; // a search runs
     const auto searching = snapshot (Editor::searchingPage, false);

@@ -42,7 +42,10 @@ protected:
 
     void OpenPage() { OpenPage (*globalData); }
 
-    TableDemoComponent* Column (int level) { return onMessageThreadResult ([&] { return page->GetColumn (level); }); }
+    TableDemoComponent* Column (int level)
+    {
+        return onMessageThreadResult ([&] { return page->GetColumn (level); });
+    }
 
     /** The names a column lists, "d " before folders and "f " before files. */
     juce::String Listed (int level)

@@ -100,7 +100,11 @@ TEST (WaveRingBuffer, ARingThatKeepsFewerSamplesHoldsOnlyTheNewest)
         int k;
         float expected;
     } cases[] = {
-        { 1, (float) (length + 250) }, { kept, (float) (length + 151) }, { kept + 1, 0.0f }, { length, 0.0f }, { length + 1, (float) (length + 250) },
+        { 1, (float) (length + 250) },
+        { kept, (float) (length + 151) },
+        { kept + 1, 0.0f },
+        { length, 0.0f },
+        { length + 1, (float) (length + 250) },
     };
     for (const auto& c : cases)
     {

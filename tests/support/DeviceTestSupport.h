@@ -16,9 +16,9 @@
 
 /** A started simulated device without a report stream. */
 inline std::unique_ptr<SimulatedDevice> StartDevice (const std::string& address,
-                                                                const std::string& serial,
-                                                                DeviceSim::DeviceFaults faults = {},
-                                                                const std::string& name = "Klangwolkendecke")
+                                                     const std::string& serial,
+                                                     DeviceSim::DeviceFaults faults = {},
+                                                     const std::string& name = "Klangwolkendecke")
 {
     DeviceSim::DeviceConfig config;
     config.address = address;

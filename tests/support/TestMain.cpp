@@ -9,7 +9,7 @@
 #include <thread>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace

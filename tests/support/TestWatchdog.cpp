@@ -9,10 +9,10 @@
 #include <thread>
 
 #if defined(__linux__)
- #include <spawn.h>
- #include <sys/prctl.h>
- #include <sys/wait.h>
- #include <unistd.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 extern char** environ;
 #endif
 
@@ -29,7 +29,7 @@ constexpr int hungExitCode = 86;
 struct Watch
 {
     std::mutex lock;
-    std::string phase;              // guarded by lock; empty while nothing is watched
+    std::string phase;             // guarded by lock; empty while nothing is watched
     Clock::time_point deadline {}; // guarded by lock
 };
 
@@ -60,8 +60,7 @@ void Disarm()
 void PrintThreadStacks()
 {
     const auto pid = std::to_string (::getpid());
-    const char* const args[] = { "gdb", "-p", pid.c_str(), "-batch", "-nx", "-q",
-                                 "-ex", "set pagination off", "-ex", "thread apply all bt 30", nullptr };
+    const char* const args[] = { "gdb", "-p", pid.c_str(), "-batch", "-nx", "-q", "-ex", "set pagination off", "-ex", "thread apply all bt 30", nullptr };
     pid_t child = 0;
     if (::posix_spawnp (&child, "gdb", nullptr, nullptr, const_cast<char* const*> (args), environ) != 0)
     {
@@ -72,7 +71,8 @@ void PrintThreadStacks()
     ::waitpid (child, &status, 0);
 }
 #else
-void PrintThreadStacks() {}
+void PrintThreadStacks()
+{}
 #endif
 
 [[noreturn]] void ReportHangAndEnd (const std::string& phase)

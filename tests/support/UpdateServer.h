@@ -126,7 +126,7 @@ private:
         released.wait (lock, [this] { return ! holding; });
 
         const auto answer = "HTTP/1.1 " + std::to_string (status) + " Answer\r\nContent-Type: text/plain\r\nContent-Length: "
-                          + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                            + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         lock.unlock();
         for (size_t sent = 0; sent < answer.size() && ! stopping;)
         {

@@ -10,7 +10,11 @@
 class TestHost
 {
 public:
-    enum class Format { vst3, vst2 };
+    enum class Format
+    {
+        vst3,
+        vst2
+    };
 
     TestHost();
 

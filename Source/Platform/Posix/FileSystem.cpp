@@ -74,7 +74,8 @@ bool CopyBytes (int from, int to)
 // renamed after a check (a name taken in between is the only gap left).
 Result RenameWithoutRenameat2 (const std::string& from, const std::string& to)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (::lstat (from.c_str(), &info) != 0)
         return Result::missing;
     if (S_ISDIR (info.st_mode))
@@ -110,7 +111,8 @@ std::vector<Entry> ReadFolder (const juce::File& folder)
         if (! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
             continue; // no juce::File can name it
 
-        struct stat info {};
+        struct stat info
+        {};
         const bool isFolder = ::fstatat (dirFd, name.c_str(), &info, 0) == 0 && S_ISDIR (info.st_mode);
         entries.push_back ({ juce::String::fromUTF8 (name.c_str(), (int) name.size()), isFolder });
     }
@@ -132,7 +134,8 @@ Result RenameNoReplace (const juce::File& from, const juce::File& to)
             return Result::exists;
         case ENOENT:
         {
-            struct stat info {};
+            struct stat info
+            {};
             return ::lstat (source.c_str(), &info) != 0 ? Result::missing : Result::failed;
         }
         case EINVAL:
@@ -146,7 +149,8 @@ Result RenameNoReplace (const juce::File& from, const juce::File& to)
 Result DeleteRegularFile (const juce::File& file)
 {
     const auto path = NativePath (file);
-    struct stat info {};
+    struct stat info
+    {};
     if (::lstat (path.c_str(), &info) != 0)
         return errno == ENOENT ? Result::missing : Result::failed;
     if (! S_ISREG (info.st_mode))
@@ -160,14 +164,16 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target)
     if (in.fd < 0)
         return errno == ENOENT ? Result::missing : Result::failed;
 
-    struct stat sourceInfo {};
+    struct stat sourceInfo
+    {};
     if (::fstat (in.fd, &sourceInfo) != 0)
         return Result::failed;
     if (! S_ISREG (sourceInfo.st_mode))
         return Result::notAFile;
 
     const auto targetPath = NativePath (target);
-    struct stat targetInfo {};
+    struct stat targetInfo
+    {};
     if (::stat (targetPath.c_str(), &targetInfo) == 0)
     {
         if (! S_ISREG (targetInfo.st_mode))

@@ -32,7 +32,9 @@ namespace
 {
 struct PeriodMessage : juce::MessageManager::MessageBase
 {
-    explicit PeriodMessage (std::shared_ptr<MessageThreadClock::Shared> s) : shared (std::move (s)) {}
+    explicit PeriodMessage (std::shared_ptr<MessageThreadClock::Shared> s)
+        : shared (std::move (s))
+    {}
 
     void messageCallback() override
     {

@@ -54,14 +54,16 @@ std::vector<NetworkInterface> GetSystemInterfaces()
 {
     const auto table = QueryGrowing ([] (unsigned char* buffer, ULONG* size) {
         return ::GetIpAddrTable (reinterpret_cast<MIB_IPADDRTABLE*> (buffer), size, FALSE);
-    }, ERROR_INSUFFICIENT_BUFFER);
+    },
+                                     ERROR_INSUFFICIENT_BUFFER);
 
     if (table.empty())
         return {};
 
     const auto adapters = QueryGrowing ([] (unsigned char* buffer, ULONG* size) {
         return ::GetAdaptersInfo (reinterpret_cast<IP_ADAPTER_INFO*> (buffer), size);
-    }, ERROR_BUFFER_OVERFLOW);
+    },
+                                        ERROR_BUFFER_OVERFLOW);
 
     const auto* rows = reinterpret_cast<const MIB_IPADDRTABLE*> (table.data());
     std::vector<NetworkInterface> result;

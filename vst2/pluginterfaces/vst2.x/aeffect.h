@@ -11,7 +11,7 @@
 #define VstSpeakerArrangement fstFlexibleSpeakerArrangement
 #define VstPinProperties fstShortPinProperties
 #define FST_DONT_DEPRECATE_UNKNOWN 1 // JUCE names every speaker layout, known to fst or not
-#define FST2VST 1                   // the effect struct is called AEffect, as JUCE declares it
+#define FST2VST 1                    // the effect struct is called AEffect, as JUCE declares it
 #include <pluginterfaces/fst/fst.h>
 #undef VstSpeakerArrangement
 #undef VstPinProperties

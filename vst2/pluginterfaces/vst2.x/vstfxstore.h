@@ -8,12 +8,12 @@
 
 struct fxBank
 {
-    int chunkMagic;     // 'CcnK'
-    int byteSize;       // size of the bank after this field
-    int fxMagic;        // 'FBCh' for an opaque chunk
-    int version;        // 1 or 2
-    int fxID;           // the plug-in's unique id
-    int fxVersion;      // the plug-in's version
+    int chunkMagic; // 'CcnK'
+    int byteSize;   // size of the bank after this field
+    int fxMagic;    // 'FBCh' for an opaque chunk
+    int version;    // 1 or 2
+    int fxID;       // the plug-in's unique id
+    int fxVersion;  // the plug-in's version
     int numPrograms;
     int currentProgram; // version 2 only
     char future[124];
@@ -22,14 +22,14 @@ struct fxBank
     {
         struct
         {
-            int size;   // chunk size in bytes
+            int size; // chunk size in bytes
             char chunk[8];
         } data;
     } content;
 };
 
 static_assert (sizeof (int) == 4, "bank fields are 32 bits");
-static_assert (__builtin_offsetof (fxBank, content) == 156, "chunk size must sit at byte 156 of the bank header");
-static_assert (__builtin_offsetof (fxBank, content.data.chunk) == 160, "chunk data must start at byte 160");
+static_assert (__builtin_offsetof(fxBank, content) == 156, "chunk size must sit at byte 156 of the bank header");
+static_assert (__builtin_offsetof(fxBank, content.data.chunk) == 160, "chunk data must start at byte 160");
 
 #endif
