@@ -42,11 +42,12 @@ void EmptyFolder (const juce::File& folder)
     ::closedir (dir);
 }
 
-// A file or folder made so far (a link's target), or a name that does not exist.
+// A file or folder made so far whose name is text (a link's target; a path through
+// any other name cannot be resolved, and counts as outside), or a name that does not exist.
 std::string PlainEntry (const std::map<std::string, Kind>& made)
 {
     for (const auto& [name, kind] : made)
-        if (kind == file || kind == folder)
+        if ((kind == file || kind == folder) && juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
             return name;
     return "missing";
 }

@@ -44,8 +44,8 @@ size_t SkipTo (std::string_view text, size_t from, std::string_view end)
 // that holds a quote or a "<". JUCE's parser reads an element's children by
 // calling itself, one stack frame pair per level, so a deep document overflows
 // any thread's stack long before the text is large. This counts every "<" that
-// may open an element (a start tag not closed by "/>") and every "</" that
-// closes one, as JUCE reads them; at worst it counts too deep, never too
+// may open an element (a start tag not closed by "/>" holds the level) and every
+// "</" that closes one, as JUCE reads them; at worst it counts too deep, never too
 // shallow. Tags with quotes (attributes) or a nested "<" are refused outright:
 // no document of this product has any, and without them where a tag ends is
 // certain. The text ends at its first zero character, as it does for JUCE.
@@ -75,9 +75,10 @@ bool TooDeepOrOddlyShaped (const char* utf8)
             const auto tag = text.substr (at + 1, end - at - 1);
             if (tag.find_first_of ("<\"'") != std::string_view::npos)
                 return true;
+            if (depth + 1 > maximumXmlDepth)
+                return true;
             if (tag.empty() || tag.back() != '/')
-                if (++depth > maximumXmlDepth)
-                    return true;
+                ++depth;
             at = end + 1;
         }
     }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -219,6 +220,12 @@ std::optional<juce::File> ResolveExisting (const juce::File& path)
     char resolved[PATH_MAX];
     if (::realpath (NativePath (path).c_str(), resolved) == nullptr)
         return std::nullopt;
-    return juce::File (juce::String::fromUTF8 (resolved));
+
+    // A link may lead through a name that is no UTF-8, which no juce::File can hold
+    // (and juce::String reads past): such a path counts as one that cannot be resolved.
+    const auto length = (int) std::strlen (resolved);
+    if (! juce::CharPointer_UTF8::isValidString (resolved, length))
+        return juce::File();
+    return juce::File (juce::String::fromUTF8 (resolved, length));
 }
 } // namespace FileSystem
