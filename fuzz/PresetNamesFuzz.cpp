@@ -126,11 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         // Renaming to whatever the user typed (the line after this entry's, as text).
         const auto typed = TextFromBytes (lines[(i + 1) % lines.size()]);
-        if (const auto target = store.RenameTarget (path, typed))
+        const auto target = store.RenameTarget (path, typed);
+        Fuzz::Require (target.file.has_value() == target.refusal.isEmpty(), "a rename is either taken or refused with a reason");
+        if (const auto& file = target.file)
         {
             Fuzz::Require (inside && PresetStore::IsAcceptableName (typed), "only an acceptable name inside the root renames");
-            Fuzz::Require (target->getParentDirectory() == path.getParentDirectory(), "a rename stays in the entry's folder");
-            Fuzz::Require (store.IsInsideRoot (*target), "a rename stays inside the root");
+            Fuzz::Require (file->getParentDirectory() == path.getParentDirectory(), "a rename stays in the entry's folder");
+            Fuzz::Require (store.IsInsideRoot (*file), "a rename stays inside the root");
         }
     }
     return 0;
