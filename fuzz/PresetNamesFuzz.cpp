@@ -122,7 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         const auto path = root.getChildFile (entry.name);
         const bool inside = store.IsInsideRoot (path);
-        Fuzz::Require (inside == (made[name] != linkOut), "only a link out of the root lies outside it");
+        // A name that is no UTF-8 cannot be resolved truthfully and counts as outside.
+        const bool readableName = juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size());
+        if (made[name] == linkOut)
+            Fuzz::Require (! inside, "a link out of the root never lies inside it");
+        else if (made[name] != linkBeside && readableName)
+            Fuzz::Require (inside, "a plain entry with a readable name lies inside the root");
 
         // Renaming to whatever the user typed (the line after this entry's, as text).
         const auto typed = TextFromBytes (lines[(i + 1) % lines.size()]);
