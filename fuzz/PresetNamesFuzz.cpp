@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (i > 0)
             Fuzz::Require (! IsListedBefore (entry, listed[i - 1]), "the listing is in listing order");
 
-        const auto path = root.getChildFile (entry.name);
+        // Not getChildFile: JUCE takes a name starting with "~" for a path in the home folder.
+        const juce::File path (root.getFullPathName() + "/" + entry.name);
         const bool inside = store.IsInsideRoot (path);
         // A name that is no UTF-8 cannot be resolved truthfully and counts as outside.
         const bool readableName = juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size());
