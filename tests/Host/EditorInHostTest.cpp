@@ -111,6 +111,7 @@ protected:
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }); }, waitMs));
         origin = screen.ScreenOrigin (onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); }));
+        area = onMessageThreadResult ([&] { return editor->getLocalBounds(); }).withPosition (origin);
 
         // The device's page is up: its lamp glows orange, its "Presets" button is black.
         ASSERT_TRUE (WaitFor ([&] {
@@ -177,13 +178,11 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Point<int> origin;
+    juce::Rectangle<int> area; // the window on the screen
 };
 } // namespace
 
-// Not run yet: the typed keys do not reach the name being edited (the plug-in's window
-// never takes the keyboard focus in the test display), and the first clicks on a freshly
-// shown window are sometimes lost. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_P (EditorInHost, DISABLED_ClosesCleanlyAfterAPresetWasRenamed)
+TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
 {
     ASSERT_NO_FATAL_FAILURE (OpenEditor());
     ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
@@ -193,9 +192,9 @@ TEST_P (EditorInHost, DISABLED_ClosesCleanlyAfterAPresetWasRenamed)
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
 
     // Right click on the preset, "Rename" (the menu's first item), a new name, Return.
-    screen.Click (OnScreen (firstPresetRow), true);
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    screen.Click (OnScreen (firstPresetRow + juce::Point<int> (30, 12)));
+    const auto menu = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
+    ASSERT_TRUE (menu.has_value()) << Saved ("preset menu");
+    screen.Click ({ menu->getX() + 30, menu->getY() + 12 });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     screen.Type ("renamed");
     screen.PressKey ("Return");
