@@ -110,7 +110,11 @@ protected:
         });
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }); }, waitMs));
-        origin = screen.ScreenOrigin (onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); }));
+        // Where the window manager put the window (its frame moves it from where the host
+        // asked), from the display itself.
+        const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
+        ASSERT_TRUE (waitUntil ([&] { return screen.IsFramed (native); }, waitMs));
+        origin = screen.ScreenOrigin (native);
         area = onMessageThreadResult ([&] { return editor->getLocalBounds(); }).withPosition (origin);
 
         // The device's page is up: its lamp glows orange, its "Presets" button is black.
@@ -203,10 +207,19 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
     EXPECT_FALSE (saved.exists());
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new name
 
-    // The host closes the window and removes the plug-in; the process lives on.
-    CloseEditor();
+    // Renaming again, the host closes the window while the name is being typed.
+    const auto again = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
+    ASSERT_TRUE (again.has_value()) << Saved ("preset menu again");
+    screen.Click ({ again->getX() + 30, again->getY() + 12 });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    onMessageThread ([&] { instance.reset(); });
+    screen.Type ("again");
+
+    // The host closes the window and at once removes the plug-in, as a DAW does when the
+    // plug-in is deleted with its window open; the process lives on.
+    onMessageThread ([&] {
+        editor.reset();
+        instance.reset();
+    });
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
 }

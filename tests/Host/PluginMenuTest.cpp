@@ -63,6 +63,8 @@ protected:
         // asked), from the display itself.
         const auto size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
         const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
+        if (! waitUntil ([&] { return screen.IsFramed (native); }, 10000))
+            return false;
         area = size.withPosition (screen.ScreenOrigin (native));
         screen.MoveTo (area.getCentre());
         return waitUntil ([&] { return onMessageThreadResult ([&] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); }); }, 10000);

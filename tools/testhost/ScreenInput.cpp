@@ -60,6 +60,19 @@ juce::Point<int> ScreenInput::ScreenOrigin (void* nativeWindow) const
     return { x, y };
 }
 
+bool ScreenInput::IsFramed (void* nativeWindow) const
+{
+    auto* d = AsDisplay (display);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, (Window) (juce::pointer_sized_uint) nativeWindow, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree (children);
+    return parent != root;
+}
+
 void ScreenInput::MoveTo (juce::Point<int> screenPosition)
 {
     auto* d = AsDisplay (display);

@@ -20,6 +20,10 @@ public:
     /** Where the top-left corner of a native window lies on the screen. */
     juce::Point<int> ScreenOrigin (void* nativeWindow) const;
 
+    /** Whether the window manager has put a top-level window into its frame, after which
+        the window stays where it is on the screen. */
+    bool IsFramed (void* nativeWindow) const;
+
     void MoveTo (juce::Point<int> screenPosition);
     void Click (juce::Point<int> screenPosition, bool rightButton = false);
 
