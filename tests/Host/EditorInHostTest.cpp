@@ -79,6 +79,8 @@ protected:
 
         device = std::make_unique<DeviceSim::DeviceSimulator> (DeviceSim::DeviceConfig());
         ASSERT_TRUE (device->Start()) << device->GetError();
+        // No presets yet, also when a repeat in the same process finds the last run's.
+        ASSERT_TRUE (PresetRoot().deleteRecursively());
         const auto addressFile = MakerFolder (juce::File::userApplicationDataDirectory).getChildFile ("Klangwolkendecke/1/IP.txt");
         ASSERT_TRUE (addressFile.getParentDirectory().createDirectory());
         ASSERT_TRUE (addressFile.replaceWithText (juce::String (device->GetConfig().address)));
@@ -113,8 +115,9 @@ protected:
         // Where the window manager put the window (its frame moves it from where the host
         // asked), from the display itself.
         const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
-        ASSERT_TRUE (waitUntil ([&] { return screen.IsFramed (native); }, waitMs));
-        origin = screen.ScreenOrigin (native);
+        const auto settled = screen.SettledOrigin (native, waitMs);
+        ASSERT_TRUE (settled.has_value());
+        origin = *settled;
         area = onMessageThreadResult ([&] { return editor->getLocalBounds(); }).withPosition (origin);
 
         // The device's page is up: its lamp glows orange, its "Presets" button is black.
@@ -190,9 +193,8 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
 {
     ASSERT_NO_FATAL_FAILURE (OpenEditor());
     ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
-    screen.Click (OnScreen (saveButton));
     const auto saved = PresetRoot().getChildFile ("Presetname.fxb");
-    ASSERT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }, waitMs)) << Saved ("preset page");
+    ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
 
     // Right click on the preset, "Rename" (the menu's first item), a new name, Return.

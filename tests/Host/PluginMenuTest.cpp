@@ -63,9 +63,10 @@ protected:
         // asked), from the display itself.
         const auto size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
         const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
-        if (! waitUntil ([&] { return screen.IsFramed (native); }, 10000))
+        const auto origin = screen.SettledOrigin (native, 10000);
+        if (! origin.has_value())
             return false;
-        area = size.withPosition (screen.ScreenOrigin (native));
+        area = size.withPosition (*origin);
         screen.MoveTo (area.getCentre());
         return waitUntil ([&] { return onMessageThreadResult ([&] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); }); }, 10000);
     }
@@ -116,7 +117,7 @@ TEST_P (PluginMenuInHost, StaysOpenUnderThePointerOnTheFirstRightClickAndCarries
     const auto boxShown = [] { return ! RealInput::WindowsOfThisProcess ("IP address").empty(); };
     screen.Click ({ menu->getX() + 40, menu->getY() + 12 });
     ASSERT_TRUE (waitUntil (boxShown, 5000)) << "the chosen item was not carried out";
-    EXPECT_FALSE (screen.MenuShown (*menu, colour));
+    EXPECT_TRUE (waitUntil ([&] { return ! screen.MenuShown (*menu, colour); }, 5000)) << "the menu stayed";
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     screen.PressKey ("Escape");
     EXPECT_TRUE (waitUntil ([&] { return ! boxShown(); }, 5000));

@@ -60,17 +60,35 @@ juce::Point<int> ScreenInput::ScreenOrigin (void* nativeWindow) const
     return { x, y };
 }
 
-bool ScreenInput::IsFramed (void* nativeWindow) const
+std::optional<juce::Point<int>> ScreenInput::SettledOrigin (void* nativeWindow, int timeoutMs) const
 {
     auto* d = AsDisplay (display);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (d, (Window) (juce::pointer_sized_uint) nativeWindow, &root, &parent, &children, &count) == 0)
-        return false;
-    if (children != nullptr)
-        XFree (children);
-    return parent != root;
+    const auto window = (Window) (juce::pointer_sized_uint) nativeWindow;
+    const auto framed = [&] {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, window, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        return parent != root;
+    };
+
+    constexpr int samePlaceReads = 5; // 100 ms apart
+    std::optional<juce::Point<int>> last;
+    int same = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        const auto origin = ScreenOrigin (nativeWindow);
+        same = framed() && last == origin ? same + 1 : 0;
+        if (same == samePlaceReads)
+            return origin;
+        last = origin;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    return std::nullopt;
 }
 
 void ScreenInput::MoveTo (juce::Point<int> screenPosition)

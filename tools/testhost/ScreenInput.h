@@ -20,9 +20,10 @@ public:
     /** Where the top-left corner of a native window lies on the screen. */
     juce::Point<int> ScreenOrigin (void* nativeWindow) const;
 
-    /** Whether the window manager has put a top-level window into its frame, after which
-        the window stays where it is on the screen. */
-    bool IsFramed (void* nativeWindow) const;
+    /** Where the top-left corner of a top-level window lies once the window manager has
+        framed it and it has stopped moving (the frame and the framework's answer to it
+        move it after it was shown); nothing when it did not settle within the time. */
+    std::optional<juce::Point<int>> SettledOrigin (void* nativeWindow, int timeoutMs) const;
 
     void MoveTo (juce::Point<int> screenPosition);
     void Click (juce::Point<int> screenPosition, bool rightButton = false);
