@@ -217,11 +217,15 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
     screen.Type ("again");
 
     // The host closes the window and at once removes the plug-in, as a DAW does when the
-    // plug-in is deleted with its window open; the process lives on.
+    // plug-in is deleted with its window open; the process lives on. (JUCE's VST3 host
+    // itself needs a round between the two, see TearDown.)
     onMessageThread ([&] {
         editor.reset();
-        instance.reset();
+        if (GetParam() == Format::vst2)
+            instance.reset();
     });
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    onMessageThread ([&] { instance.reset(); });
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
 }

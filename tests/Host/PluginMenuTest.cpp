@@ -112,15 +112,23 @@ TEST_P (PluginMenuInHost, StaysOpenUnderThePointerOnTheFirstRightClickAndCarries
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     ASSERT_TRUE (screen.MenuShown (*menu, colour)) << "the menu closed under the pointer; " << Saved ("moved");
 
-    // The first item is "Show IP Adress", which opens a message box; Escape closes it
-    // before the host removes the plug-in.
-    const auto boxShown = [] { return ! RealInput::WindowsOfThisProcess ("IP address").empty(); };
+    // The first item is "Show IP Adress", which opens a message box.
+    const auto boxes = [] { return RealInput::WindowsOfThisProcess ("IP address"); };
     screen.Click ({ menu->getX() + 40, menu->getY() + 12 });
-    ASSERT_TRUE (waitUntil (boxShown, 5000)) << "the chosen item was not carried out";
+    ASSERT_TRUE (waitUntil ([&] { return ! boxes().empty(); }, 5000)) << "the chosen item was not carried out";
     EXPECT_TRUE (waitUntil ([&] { return ! screen.MenuShown (*menu, colour); }, 5000)) << "the menu stayed";
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    screen.PressKey ("Escape");
-    EXPECT_TRUE (waitUntil ([&] { return ! boxShown(); }, 5000));
+
+    // Escape closes the box before the host removes the plug-in: with the pointer on the
+    // box, which then has the focus, again while another program took it for a moment.
+    for (int attempt = 0; attempt < 5 && ! boxes().empty(); ++attempt)
+    {
+        const auto box = boxes().front();
+        screen.MoveTo ({ box.x + box.width / 2, box.y + box.height / 2 });
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        screen.PressKey ("Escape");
+        waitUntil ([&] { return boxes().empty(); }, 2000);
+    }
+    EXPECT_TRUE (boxes().empty()) << "the message box stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, PluginMenuInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
