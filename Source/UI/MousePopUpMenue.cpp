@@ -4,6 +4,7 @@
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "Core/WriteLog.h"
+#include "InWindowMenu.h"
 #include "Network/CallHome.h"
 #include "Platform/IPv4Address.h"
 #include "Platform/WebBrowser.h"
@@ -36,7 +37,9 @@ void MousePopUpMenue::mouseDown (const juce::MouseEvent& event)
     // The buttons of this press, not of whatever the mouse does by the time it is handled.
     if (! event.mods.isRightButtonDown())
         return;
-    if (globalData->displayState == presetPage)
+    // A menu that is open lies inside the editor's window, so presses on it may reach this
+    // listener too.
+    if (globalData->displayState == presetPage || menuOpen)
         return;
     ShowMenu();
 }
@@ -70,11 +73,8 @@ juce::PopupMenu MousePopUpMenue::BuildMenu()
 
 void MousePopUpMenue::ShowMenu()
 {
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    const auto options = juce::PopupMenu::Options().withTargetComponent (&editor).withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 });
-
     menuOpen = true;
-    BuildMenu().showMenuAsync (options, [weakMenu = std::weak_ptr<MousePopUpMenue*> (aliveToken)] (int id) {
+    BuildMenu().showMenuAsync (InWindowMenuOptions (editor), [weakMenu = std::weak_ptr<MousePopUpMenue*> (aliveToken)] (int id) {
         if (const auto menu = weakMenu.lock())
         {
             (*menu)->menuOpen = false;

@@ -14,10 +14,10 @@ struct ProductProfile;
     to another device the master found, the update check on demand, the preferences and the
     about box.
 
-    The editor makes it listen to itself and every child. The menu is shown with the editor as its
-    target, so it closes when the editor goes, and its result never reaches a menu that is
-    gone; the result is carried out by the menu's own 20 ms timer. Windows it opens belong to
-    the instance's secondary windows. Message thread. */
+    The editor makes it listen to itself and every child. The menu is shown inside the editor's
+    window with the editor as its target, so it closes when the editor goes, and its result
+    never reaches a menu that is gone; the result is carried out by the menu's own 20 ms
+    timer. Windows it opens belong to the instance's secondary windows. Message thread. */
 class MousePopUpMenue : public juce::MouseListener,
                         private juce::Timer
 {
@@ -49,7 +49,7 @@ public:
         left out, at most ten entries, ids kept in place). */
     juce::PopupMenu BuildMenu();
 
-    /** Builds the menu and shows it at the mouse, the editor as its target. */
+    /** Builds the menu and shows it at the mouse, inside the editor's window. */
     void ShowMenu();
 
     /** Carries out a result that waits (what the timer does). */

@@ -1,5 +1,6 @@
 #include "TableDemoComponent.h"
 
+#include "InWindowMenu.h"
 #include "Platform/FileSystem.h"
 
 #include <BinaryData.h>
@@ -268,7 +269,7 @@ void TableDemoComponent::backgroundClicked (const juce::MouseEvent& event)
     menu.addItem (backgroundNewFolder, "New folder");
 
     juce::Component::SafePointer<TableDemoComponent> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis] (int result) {
+    menu.showMenuAsync (InWindowMenuOptions (*this), [safeThis] (int result) {
         if (safeThis == nullptr)
             return;
         safeThis->menuResult = result;
@@ -390,7 +391,7 @@ void TableDemoComponent::EditableTextCustomComponent::ShowMenu()
 
     // The choice counts only while the cell still shows the row the menu was opened for.
     juce::Component::SafePointer<EditableTextCustomComponent> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis, isFolder, menuRow = row] (int result) {
+    menu.showMenuAsync (InWindowMenuOptions (*this), [safeThis, isFolder, menuRow = row] (int result) {
         if (safeThis == nullptr || safeThis->row != menuRow)
             return;
         if (isFolder)

@@ -79,6 +79,8 @@ protected:
 
         device = std::make_unique<DeviceSim::DeviceSimulator> (DeviceSim::DeviceConfig());
         ASSERT_TRUE (device->Start()) << device->GetError();
+        // No presets yet, also when a repeat in the same process finds the last run's.
+        ASSERT_TRUE (PresetRoot().deleteRecursively());
         const auto addressFile = MakerFolder (juce::File::userApplicationDataDirectory).getChildFile ("Klangwolkendecke/1/IP.txt");
         ASSERT_TRUE (addressFile.getParentDirectory().createDirectory());
         ASSERT_TRUE (addressFile.replaceWithText (juce::String (device->GetConfig().address)));
@@ -110,7 +112,13 @@ protected:
         });
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }); }, waitMs));
-        origin = screen.ScreenOrigin (onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); }));
+        // Where the window manager put the window (its frame moves it from where the host
+        // asked), from the display itself.
+        const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
+        const auto settled = screen.SettledOrigin (native, waitMs);
+        ASSERT_TRUE (settled.has_value());
+        origin = *settled;
+        area = onMessageThreadResult ([&] { return editor->getLocalBounds(); }).withPosition (origin);
 
         // The device's page is up: its lamp glows orange, its "Presets" button is black.
         ASSERT_TRUE (WaitFor ([&] {
@@ -177,25 +185,22 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Point<int> origin;
+    juce::Rectangle<int> area; // the window on the screen
 };
 } // namespace
 
-// Not run yet: the typed keys do not reach the name being edited (the plug-in's window
-// never takes the keyboard focus in the test display), and the first clicks on a freshly
-// shown window are sometimes lost. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_P (EditorInHost, DISABLED_ClosesCleanlyAfterAPresetWasRenamed)
+TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
 {
     ASSERT_NO_FATAL_FAILURE (OpenEditor());
     ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
-    screen.Click (OnScreen (saveButton));
     const auto saved = PresetRoot().getChildFile ("Presetname.fxb");
-    ASSERT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }, waitMs)) << Saved ("preset page");
+    ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
 
     // Right click on the preset, "Rename" (the menu's first item), a new name, Return.
-    screen.Click (OnScreen (firstPresetRow), true);
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    screen.Click (OnScreen (firstPresetRow + juce::Point<int> (30, 12)));
+    const auto menu = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
+    ASSERT_TRUE (menu.has_value()) << Saved ("preset menu");
+    screen.Click ({ menu->getX() + 30, menu->getY() + 12 });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     screen.Type ("renamed");
     screen.PressKey ("Return");
@@ -204,9 +209,22 @@ TEST_P (EditorInHost, DISABLED_ClosesCleanlyAfterAPresetWasRenamed)
     EXPECT_FALSE (saved.exists());
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new name
 
-    // The host closes the window and removes the plug-in; the process lives on.
-    CloseEditor();
+    // Renaming again, the host closes the window while the name is being typed.
+    const auto again = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
+    ASSERT_TRUE (again.has_value()) << Saved ("preset menu again");
+    screen.Click ({ again->getX() + 30, again->getY() + 12 });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    screen.Type ("again");
+
+    // The host closes the window and at once removes the plug-in, as a DAW does when the
+    // plug-in is deleted with its window open; the process lives on. (JUCE's VST3 host
+    // itself needs a round between the two, see TearDown.)
+    onMessageThread ([&] {
+        editor.reset();
+        if (GetParam() == Format::vst2)
+            instance.reset();
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
     onMessageThread ([&] { instance.reset(); });
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();

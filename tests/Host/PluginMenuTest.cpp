@@ -10,6 +10,7 @@
 #if JUCE_LINUX
 #include "PopupMenuTestSupport.h"
 #include "RealInput.h"
+#include "ScreenInput.h"
 
 namespace
 {
@@ -20,18 +21,9 @@ juce::String PathOf (Format format)
     return format == Format::vst2 ? KWD_VST2_LIBRARY : KWD_VST3_BUNDLE;
 }
 
-// The plug-in's menus and windows belong to its own copy of the framework, out of the
-// host's reach: they are found on the display by their titles.
-std::optional<RealInput::Area> WaitForWindow (const std::string& title, int timeoutMs)
+std::string NameOf (const testing::TestParamInfo<Format>& info)
 {
-    std::vector<RealInput::Area> windows;
-    const auto open = [&] {
-        windows = RealInput::WindowsOfThisProcess (title);
-        return ! windows.empty();
-    };
-    if (! waitUntil (open, timeoutMs))
-        return std::nullopt;
-    return windows.front();
+    return info.param == Format::vst3 ? "Vst3" : "Vst2";
 }
 
 class PluginMenuInHost : public testing::TestWithParam<Format>
@@ -46,8 +38,9 @@ protected:
         onMessageThread ([&] { instance.reset(); });
     }
 
-    // The plug-in in a window of the host, with the keyboard focus on the host's window
-    // (the window manager's focus follows the pointer), as a user who just opened it has.
+    /** The plug-in in a window of the host, the pointer on it, and the keyboard focus on the
+        host's window (the window manager's focus follows the pointer), as a user who just
+        opened it has. */
     bool OpenEditor()
     {
         juce::String error;
@@ -66,53 +59,77 @@ protected:
         if (editor == nullptr)
             return false;
 
-        const auto bounds = onMessageThreadResult ([&] { return editor->getScreenBounds(); });
-        centre = bounds.getCentre();
-        RealInput::MovePointer (centre.x, centre.y);
+        // Where the window manager put the window (its frame moves it from where the host
+        // asked), from the display itself.
+        const auto size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
+        const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
+        const auto origin = screen.SettledOrigin (native, 10000);
+        if (! origin.has_value())
+            return false;
+        area = size.withPosition (*origin);
+        screen.MoveTo (area.getCentre());
         return waitUntil ([&] { return onMessageThreadResult ([&] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); }); }, 10000);
     }
 
+    /** Saves the window as it is on the screen, for a look at a failure; returns where. */
+    std::string Saved (const juce::String& what) const
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("kwd-menu-" + juce::String (NameOf ({ GetParam(), 0 })) + "-" + what + ".png");
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+        {
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (screen.Capture (area), out);
+        }
+        return "screen at " + file.getFullPathName().toStdString();
+    }
+
+    ScreenInput screen;
     TestHost host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Point<int> centre;
+    juce::Rectangle<int> area; // the plug-in's window on the screen
 };
 } // namespace
 
 TEST_P (PluginMenuInHost, StaysOpenUnderThePointerOnTheFirstRightClickAndCarriesOutTheChoice)
 {
     PopupMenuTest::DisplayTurn turn;
+    ASSERT_TRUE (screen.IsAvailable()) << "needs a display with the XTEST extension";
     ASSERT_TRUE (OpenEditor());
     std::this_thread::sleep_for (std::chrono::milliseconds (500)); // the plug-in's window is up
 
-    RealInput::Click (3);
-    const auto menu = WaitForWindow ("menu", 5000);
-    ASSERT_TRUE (menu.has_value()) << "no menu opened";
+    const auto menu = screen.OpenMenu (area.getTopLeft() + juce::Point<int> (30, 20), area, 5000);
+    ASSERT_TRUE (menu.has_value()) << "no menu opened; " << Saved ("no-menu");
+    const auto colour = screen.PixelAt (menu->getTopLeft());
+    ASSERT_GT (menu->getHeight(), 40);
 
     // Over every item, from the first to the last, as a hand moves.
-    const auto x = menu->x + menu->width / 2;
-    for (int y = menu->y + 4; y < menu->y + menu->height - 4; y += 6)
-        RealInput::MovePointer (x, y);
+    for (int y = menu->getY() + 4; y < menu->getBottom() - 4; y += 6)
+        screen.MoveTo ({ menu->getX() + 40, y });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    ASSERT_FALSE (RealInput::WindowsOfThisProcess ("menu").empty()) << "the menu closed under the pointer";
+    ASSERT_TRUE (screen.MenuShown (*menu, colour)) << "the menu closed under the pointer; " << Saved ("moved");
 
-    // The last item is "About".
-    RealInput::MovePointer (x, menu->y + menu->height - 10);
-    RealInput::Click (1);
-    EXPECT_TRUE (WaitForWindow ("About", 5000).has_value()) << "the chosen item was not carried out";
-    EXPECT_TRUE (RealInput::WindowsOfThisProcess ("menu").empty());
+    // The first item is "Show IP Adress", which opens a message box.
+    const auto boxes = [] { return RealInput::WindowsOfThisProcess ("IP address"); };
+    screen.Click ({ menu->getX() + 40, menu->getY() + 12 });
+    ASSERT_TRUE (waitUntil ([&] { return ! boxes().empty(); }, 5000)) << "the chosen item was not carried out";
+    EXPECT_TRUE (waitUntil ([&] { return ! screen.MenuShown (*menu, colour); }, 5000)) << "the menu stayed";
+
+    // Escape closes the box before the host removes the plug-in: with the pointer on the
+    // box, which then has the focus, again while another program took it for a moment.
+    for (int attempt = 0; attempt < 5 && ! boxes().empty(); ++attempt)
+    {
+        const auto box = boxes().front();
+        screen.MoveTo ({ box.x + box.width / 2, box.y + box.height / 2 });
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        screen.PressKey ("Escape");
+        waitUntil ([&] { return boxes().empty(); }, 2000);
+    }
+    EXPECT_TRUE (boxes().empty()) << "the message box stayed";
 }
 
-namespace
-{
-std::string NameOf (const testing::TestParamInfo<Format>& info)
-{
-    return info.param == Format::vst3 ? "Vst3" : "Vst2";
-}
-} // namespace
-
-// On the test display the menu still closes at the first pointer move in VST2, and now and
-// then in VST3: both are kept disabled until the editor's menu stays open in an embedded
-// window.
-INSTANTIATE_TEST_SUITE_P (DISABLED_BothFormats, PluginMenuInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
+INSTANTIATE_TEST_SUITE_P (BothFormats, PluginMenuInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
 #endif

@@ -64,21 +64,42 @@ inline bool IsMenuItem (juce::AccessibilityHandler& handler)
     return role == juce::AccessibilityRole::menuItem || (role == juce::AccessibilityRole::ignored && handler.getTitle().isNotEmpty());
 }
 
+/** The open pop-up menus: windows on the desktop, and menus drawn inside a window
+    (those shown with a parent component), found by their role. */
+inline std::vector<juce::Component*> OpenMenus()
+{
+    std::vector<juce::Component*> menus;
+    std::function<void (juce::Component&)> findInside = [&] (juce::Component& component) {
+        for (auto* child : component.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            auto* handler = child->getAccessibilityHandler();
+            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::popupMenu)
+                menus.push_back (child);
+            else
+                findInside (*child);
+        }
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
+        {
+            menus.push_back (window);
+            findInside (*window);
+        }
+    return menus;
+}
+
 /** The items of the open pop-up menu, in order; empty when no menu is open. */
 inline std::vector<Item> OpenMenuItems()
 {
     std::vector<Item> items;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        auto* window = desktop.getComponent (i);
-        if (window == nullptr || ! window->isVisible())
-            continue;
-        for (auto* child : window->getChildren())
+    for (auto* menu : OpenMenus())
+        for (auto* child : menu->getChildren())
             if (auto* handler = child->getAccessibilityHandler())
                 if (IsMenuItem (*handler))
                     items.push_back ({ handler->getTitle(), handler->getActions().contains (juce::AccessibilityActionType::press) });
-    }
     return items;
 }
 
@@ -86,13 +107,11 @@ inline std::vector<Item> OpenMenuItems()
     false when there is none. */
 inline bool Choose (const juce::String& text)
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
-            for (auto* child : window->getChildren())
-                if (auto* handler = child->getAccessibilityHandler())
-                    if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
-                        return handler->getActions().invoke (juce::AccessibilityActionType::press);
+    for (auto* menu : OpenMenus())
+        for (auto* child : menu->getChildren())
+            if (auto* handler = child->getAccessibilityHandler())
+                if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
+                    return handler->getActions().invoke (juce::AccessibilityActionType::press);
     return false;
 }
 

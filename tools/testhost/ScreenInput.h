@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
 /** What a person at the screen does and sees, through the X server: real
     pointer and key events (the XTEST extension), delivered to whatever window
     is under the pointer or has the focus, and the pixels on the screen. Its own
@@ -18,6 +20,11 @@ public:
     /** Where the top-left corner of a native window lies on the screen. */
     juce::Point<int> ScreenOrigin (void* nativeWindow) const;
 
+    /** Where the top-left corner of a top-level window lies once the window manager has
+        framed it and it has stopped moving (the frame and the framework's answer to it
+        move it after it was shown); nothing when it did not settle within the time. */
+    std::optional<juce::Point<int>> SettledOrigin (void* nativeWindow, int timeoutMs) const;
+
     void MoveTo (juce::Point<int> screenPosition);
     void Click (juce::Point<int> screenPosition, bool rightButton = false);
 
@@ -30,11 +37,21 @@ public:
     /** The pixel at a point of the screen. */
     juce::Colour PixelAt (juce::Point<int> screenPosition) const;
 
+    /** Right-clicks at a point of a window and returns the pop-up menu that opened: the
+        area of one colour that appears just below and right of the point, within the
+        window, found along its edges (a menu's border runs round its items); nothing when
+        none appeared within the time. */
+    std::optional<juce::Rectangle<int>> OpenMenu (juce::Point<int> at, juce::Rectangle<int> window, int timeoutMs);
+
+    /** Whether the menu OpenMenu found is still shown: its corners have its colour. */
+    bool MenuShown (juce::Rectangle<int> menu, juce::Colour colour) const;
+
     /** The screen's pixels in the area (for looking at a failure). */
     juce::Image Capture (juce::Rectangle<int> screenArea) const;
 
 private:
     void PressKeyCode (unsigned int keyCode);
+    juce::Rectangle<int> AreaOfColour (juce::Point<int> inside, juce::Colour colour, juce::Rectangle<int> within) const;
 
     void* display = nullptr;
 
