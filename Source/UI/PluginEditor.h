@@ -188,11 +188,14 @@ private:
     int lastAppliedState = 0;  // the page the last layout was made for
     bool layoutPending = true; // z-order and the page's one-off steps are due
     bool loading = true;
-    bool firmwareFailed = false; // the firmware check found no answer: the page stays 5
+    bool picturesArrived = false; // the loader has handed over the pictures (for some size)
+    bool logoArrived = false;     // the loader has handed over the logo animation
+    bool firmwareFailed = false;  // the firmware check found no answer: the page stays 5
     bool lastConnected = false;
     bool macKnown = false;                           // the MAC labels hold the device's address
     std::optional<juce::uint32> firmwareNoticeEndMs; // while the firmware notice is shown
     float logoPhase = 0.0f;
+    float picturesSize = 0.0f; // the GUI size the loader was last asked to make pictures for
 
     std::shared_ptr<EditorWorkers> workers;
 
