@@ -1,5 +1,7 @@
 #include "EditorImages.h"
 
+#include "UI/PalettePng.h"
+
 #include <BinaryData.h>
 
 #include <algorithm>
@@ -75,39 +77,84 @@ juce::uint8 Channel (float value)
     return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (value));
 }
 
-// Shrinks each square frame of a strip on its own, across each row and then down each
-// column. Averaging premultiplied pixels keeps every colour within its alpha.
-template <typename Pixel>
-void ShrinkFrames (const juce::Image::BitmapData& in, juce::Image::BitmapData& out, int frames, int frameSide, int side)
+/** Shrinks one square frame, across each row and then down each column, into the rows
+    of out from firstRow on. Averaging premultiplied pixels keeps every colour within its
+    alpha. */
+class FrameShrinker
 {
-    const auto taps = AreaTaps (frameSide, side);
-    std::vector<Channels> across ((size_t) (frameSide * side));
-    for (int f = 0; f < frames; ++f)
+public:
+    FrameShrinker (int frameSideToUse, int sideToUse)
+        : frameSide (frameSideToUse),
+          side (sideToUse),
+          taps (AreaTaps (frameSide, side)),
+          across ((size_t) (frameSide * side))
+    {
+    }
+
+    template <typename In, typename Out, typename LineOf>
+    void Shrink (LineOf sourceLine, int sourceStride, juce::Image::BitmapData& out, int firstRow)
     {
         for (int y = 0; y < frameSide; ++y)
         {
-            const auto* line = in.getLinePointer (f * frameSide + y);
+            const juce::uint8* line = sourceLine (y);
             for (int x = 0; x < side; ++x)
             {
                 Channels sum {};
                 for (const auto& tap : taps[(size_t) x])
-                    AddPixel<Pixel> (sum, line + tap.index * in.pixelStride, tap.weight);
+                    AddPixel<In> (sum, line + tap.index * sourceStride, tap.weight);
                 across[(size_t) (y * side + x)] = sum;
             }
         }
         for (int y = 0; y < side; ++y)
         {
-            auto* line = out.getLinePointer (f * side + y);
+            auto* line = out.getLinePointer (firstRow + y);
             for (int x = 0; x < side; ++x)
             {
                 Channels sum {};
                 for (const auto& tap : taps[(size_t) y])
                     for (size_t c = 0; c < sum.size(); ++c)
                         sum[c] += tap.weight * across[(size_t) (tap.index * side + x)][c];
-                reinterpret_cast<Pixel*> (line + x * out.pixelStride)->setARGB (Channel (sum[0]), Channel (sum[1]), Channel (sum[2]), Channel (sum[3]));
+                reinterpret_cast<Out*> (line + x * out.pixelStride)->setARGB (Channel (sum[0]), Channel (sum[1]), Channel (sum[2]), Channel (sum[3]));
             }
         }
     }
+
+private:
+    const int frameSide, side;
+    const std::vector<std::vector<Tap>> taps;
+    std::vector<Channels> across;
+};
+
+template <typename Pixel>
+void ShrinkFrames (const juce::Image::BitmapData& in, juce::Image::BitmapData& out, int frames, int frameSide, int side)
+{
+    FrameShrinker shrinker (frameSide, side);
+    for (int f = 0; f < frames; ++f)
+        shrinker.Shrink<Pixel, Pixel> ([&] (int y) { return in.getLinePointer (f * frameSide + y); }, in.pixelStride, out, f * side);
+}
+
+// A palette strip shrunk while it is read (PalettePng); null when the data is of another
+// kind or damaged.
+template <typename Out>
+juce::Image ShrinkWhileReading (PalettePng& png, int side)
+{
+    const auto frameSide = png.GetWidth();
+    const auto frames = png.GetHeight() / frameSide;
+    juce::Image fitted (png.HasAlpha() ? juce::Image::ARGB : juce::Image::RGB, side, side * frames, false);
+    juce::Image::BitmapData out (fitted, juce::Image::BitmapData::writeOnly);
+    std::vector<juce::PixelARGB> frame ((size_t) (frameSide * frameSide));
+    FrameShrinker shrinker (frameSide, side);
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int y = 0; y < frameSide; ++y)
+            if (! png.ReadRow (frame.data() + y * frameSide))
+                return {};
+        shrinker.Shrink<juce::PixelARGB, Out> ([&] (int y) { return reinterpret_cast<const juce::uint8*> (frame.data() + y * frameSide); },
+                                               (int) sizeof (juce::PixelARGB),
+                                               out,
+                                               f * side);
+    }
+    return fitted;
 }
 } // namespace
 
@@ -164,6 +211,21 @@ juce::Image EditorImages::FitStrip (const juce::Image& strip, int side)
     return fitted;
 }
 
+juce::Image EditorImages::DecodeStrip (const char* data, int size, int side)
+{
+    PalettePng png (data, (size_t) size);
+    if (png.IsValid() && side > 0 && side < png.GetWidth())
+    {
+        auto fitted = png.HasAlpha() ? ShrinkWhileReading<juce::PixelARGB> (png, side) : ShrinkWhileReading<juce::PixelRGB> (png, side);
+        if (fitted.isValid())
+        {
+            ++decodes;
+            return fitted;
+        }
+    }
+    return FitStrip (Decode (data, size), side);
+}
+
 juce::Image EditorImages::Decode (const char* data, int size)
 {
     juce::MemoryInputStream stream (data, (size_t) size, false);
@@ -189,7 +251,7 @@ juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::fu
 juce::Image EditorImages::LogoStrip (float guiSize)
 {
     const auto side = LogoSide (guiSize);
-    return Take (logo, { side, side }, [this, side] { return FitStrip (Decode (BinaryData::LoadAnimation_png, BinaryData::LoadAnimation_pngSize), side); });
+    return Take (logo, { side, side }, [this, side] { return DecodeStrip (BinaryData::LoadAnimation_png, BinaryData::LoadAnimation_pngSize, side); });
 }
 
 juce::Image EditorImages::FrontPlate (float guiSize)
@@ -206,7 +268,7 @@ juce::Image EditorImages::FrontPlateGrey (float guiSize)
 juce::Image EditorImages::KnobStrip (float guiSize)
 {
     const auto side = KnobSide (guiSize);
-    return Take (knobStrip, { side, side }, [this, side] { return FitStrip (Decode (BinaryData::Potiv2_png, BinaryData::Potiv2_pngSize), side); });
+    return Take (knobStrip, { side, side }, [this, side] { return DecodeStrip (BinaryData::Potiv2_png, BinaryData::Potiv2_pngSize, side); });
 }
 
 juce::Image EditorImages::Frame()

@@ -76,6 +76,8 @@ private:
 
     juce::Image Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make);
     juce::Image Decode (const char* data, int size);
+    /** A filmstrip decoded and fitted to side (FitStrip) in one pass where it can be. */
+    juce::Image DecodeStrip (const char* data, int size, int side);
 
     Slot logo, frontPlate, frontPlateGrey, frame, knobStrip, sadFace, meterFace, meterFaceGrey;
     Slot lampA, lampB, lampGreyA, lampGreyB, switchA, switchB, switchGreyA, switchGreyB;

@@ -101,6 +101,14 @@ void KlangwolkendeckeEditor::TakeWorkerResults()
         ShowMac (*mac);
 }
 
+void KlangwolkendeckeEditor::TakeLoadedPictures()
+{
+    const bool wasLoading = loading;
+    TakeWorkerResults();
+    if (wasLoading && ! loading)
+        ApplyPage();
+}
+
 void KlangwolkendeckeEditor::ApplyPictures (const EditorWorkers::Pictures& pictures)
 {
     frontPlate.SetImage (pictures.frontPlate);

@@ -71,6 +71,8 @@ void EditorWorkers::LoadImagesFor (float guiSize)
     auto logoStrip = std::async (std::launch::async, [this, guiSize] {
         logo.Set (images->LogoStrip (guiSize));
         logoReady.Raise();
+        if (onPicturesReady)
+            onPicturesReady();
     });
     auto strip = std::async (std::launch::async, [store = images, guiSize] { return store->KnobStrip (guiSize); });
 
@@ -91,6 +93,8 @@ void EditorWorkers::LoadImagesFor (float guiSize)
 
     pictures.Set (std::move (loaded));
     picturesReady.Raise();
+    if (onPicturesReady)
+        onPicturesReady();
     logoStrip.wait();
 
     // The full-size strips were decoded and let go: what they took goes back.

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ public:
         the loader makes the pictures for that size next; the editor keeps showing the
         ones it has until then. */
     void StartImageLoader (float guiSize);
+
+    /** Called on the loader's thread whenever it has handed over pictures or the logo, so
+        that the editor takes them at once instead of at its next tick. Set before the
+        first StartImageLoader; the callback may not assume the editor still exists. */
+    void SetOnPicturesReady (std::function<void()> callback) { onPicturesReady = std::move (callback); }
 
     /** The logo animation, as soon as it is made for the last size asked. */
     std::optional<juce::Image> TakeLogo();
@@ -99,6 +105,7 @@ private:
     Flag logoReady;
     Guarded<Pictures> pictures;
     Flag picturesReady;
+    std::function<void()> onPicturesReady;
 
     Flag firmwareCheckStarted;
     std::atomic<int> firmwareResult { 0 };

@@ -116,6 +116,12 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
     picturesSize = globalData.guiSize;
     frontPlate.SetImage (owner.ShareEditorImages()->FrontPlate (picturesSize));
     frontPlateGrey.SetImage (owner.ShareEditorImages()->FrontPlateGrey (picturesSize));
+    workers->SetOnPicturesReady ([safeThis = juce::Component::SafePointer<KlangwolkendeckeEditor> (this)] {
+        juce::MessageManager::callAsync ([safeThis] {
+            if (safeThis != nullptr)
+                safeThis->TakeLoadedPictures();
+        });
+    });
     workers->StartImageLoader (picturesSize);
     setSize (800, 219); // the layout sets the final size at once
     ApplyPage();        // the loading page from the first paint on

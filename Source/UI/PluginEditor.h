@@ -134,6 +134,9 @@ private:
 
     // Tick steps (EditorTimer.cpp).
     void TakeWorkerResults();
+    /** The workers' results taken as soon as the loader hands pictures over, and the page
+        they end the loading page for shown without waiting for the next tick. */
+    void TakeLoadedPictures();
     void ApplyPictures (const EditorWorkers::Pictures& pictures);
     void FinishLoading();
     void ApplyFirmwareResult (int result);

@@ -85,10 +85,17 @@ void RoundMeter::paint (juce::Graphics& g)
         return;
 
     const auto shown = GetLevels();
-    const auto scale = (float) getWidth() / 155.0f;
-    const auto boundary = 30.0f * scale; // radius between the two ring sets
-    PaintInnerRings (g, shown.first, scale, boundary);
-    PaintOuterRings (g, shown.second, scale, boundary);
+    if (rings.getBounds() != getLocalBounds() || shown.first != ringsLevels.first || shown.second != ringsLevels.second)
+    {
+        rings = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics ringsGraphics (rings);
+        const auto scale = (float) getWidth() / 155.0f;
+        const auto boundary = 30.0f * scale; // radius between the two ring sets
+        PaintInnerRings (ringsGraphics, shown.first, scale, boundary);
+        PaintOuterRings (ringsGraphics, shown.second, scale, boundary);
+        ringsLevels = shown;
+    }
+    g.drawImageAt (rings, 0, 0);
 }
 
 // Circles from diameter boundary - level up to the boundary; the smallest are

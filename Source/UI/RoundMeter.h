@@ -72,6 +72,11 @@ private:
     GlobalData* globalData;
     juce::Image face, greyFace;
     ScaledPicture shownFace; // kept at the meter's size: the face is the largest part of a paint
+    // The rings as last drawn, for the levels and the size they were drawn at: a paint
+    // that another component's repaint asks for (a knob beside the meter, the frame over
+    // it) copies them instead of stroking up to a hundred circles again.
+    juce::Image rings;
+    Levels ringsLevels;
 
     mutable std::mutex levelLock;
     Levels levels;

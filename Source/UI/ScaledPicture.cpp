@@ -1,10 +1,43 @@
 #include "ScaledPicture.h"
 
+#include <algorithm>
+
+namespace
+{
+// The smallest rectangle that holds every pixel of the picture that is not fully
+// transparent: drawing only that much leaves the same pixels behind (the frame over the
+// round meter is mostly transparent, and blending its empty parts cost most of a frame at
+// the large sizes).
+juce::Rectangle<int> VisibleArea (const juce::Image& picture)
+{
+    if (! picture.hasAlphaChannel() || picture.getFormat() != juce::Image::ARGB)
+        return picture.getBounds();
+
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = data.getLinePointer (y);
+        for (int x = 0; x < data.width; ++x)
+        {
+            if (reinterpret_cast<const juce::PixelARGB*> (line + x * data.pixelStride)->getAlpha() == 0)
+                continue;
+            left = std::min (left, x);
+            right = std::max (right, x);
+            top = std::min (top, y);
+            bottom = std::max (bottom, y);
+        }
+    }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+} // namespace
+
 void ScaledPicture::SetSource (juce::Image newSource)
 {
     source = newSource;
     copy = {};
     copiedArea = {};
+    visibleArea = {};
 }
 
 void ScaledPicture::Draw (juce::Graphics& g, int width, int height)
@@ -30,6 +63,10 @@ void ScaledPicture::Draw (juce::Graphics& g, int width, int height, juce::Rectan
         juce::Graphics scaler (copy);
         scaler.drawImage (source, 0, 0, width, height, area.getX(), area.getY(), area.getWidth(), area.getHeight());
         copiedArea = area;
+        visibleArea = VisibleArea (copy);
     }
-    g.drawImageAt (copy, 0, 0);
+    if (visibleArea == copy.getBounds())
+        g.drawImageAt (copy, 0, 0);
+    else if (! visibleArea.isEmpty())
+        g.drawImage (copy, visibleArea.getX(), visibleArea.getY(), visibleArea.getWidth(), visibleArea.getHeight(), visibleArea.getX(), visibleArea.getY(), visibleArea.getWidth(), visibleArea.getHeight());
 }

@@ -29,6 +29,7 @@ public:
 private:
     juce::Image source, copy;
     juce::Rectangle<int> copiedArea;
+    juce::Rectangle<int> visibleArea; // of the copy: the rest is fully transparent
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledPicture)
 };
