@@ -225,16 +225,25 @@ void Run()
     waitUntil ([&] { return ! workers->IsLoaderRunning(); }, waitMs);
 
     // The main page stays and is painted as the timer and the meters ask, while the device
-    // reports. Medians of three windows, the second instance gone.
+    // reports. Closed and open alternate, five 2 s windows each, so that what the rest of
+    // the machine does touches both alike; medians, the second instance gone.
     onMessageThread ([&] { second.processor.reset(); });
     first.Close();
-    const auto cpuOver = [] { return Median ({ CpuMsPerSecondOver (2.0), CpuMsPerSecondOver (2.0), CpuMsPerSecondOver (2.0) }); };
-    const auto closed = cpuOver();
-    first.Open();
-    first.WaitForMainPage();
-    const auto open = cpuOver();
+    std::vector<double> closedWindows, openWindows;
+    for (int round = 0; round < 5; ++round)
+    {
+        closedWindows.push_back (CpuMsPerSecondOver (2.0));
+        first.Open();
+        first.WaitForMainPage();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the opening is not counted
+        openWindows.push_back (CpuMsPerSecondOver (2.0));
+        if (round < 4)
+            first.Close();
+    }
+    const auto closed = Median (closedWindows);
+    const auto open = Median (openWindows);
     const auto period = onMessageThreadResult ([&] { return first.editor->GetTimerPeriodMs(); });
-    std::printf ("| editor | CPU time of an open editor on the main page, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second (%.1f open, %.1f closed, medians of three 2 s windows) |\n",
+    std::printf ("| editor | CPU time of an open editor on the main page, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second (%.1f open, %.1f closed, medians of five 2 s windows each, alternating) |\n",
                  period,
                  open - closed,
                  open,
