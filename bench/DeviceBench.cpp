@@ -12,6 +12,7 @@
 // live on 127.0.0.2, 127.0.0.3, ...
 #include "Plugin/PluginProcessor.h"
 #include "Core/DetachedWorker.h"
+#include "BenchDevice.h"
 #include "DeviceSimulator.h"
 #include "Isolation.h"
 #include "LoopbackAdapter.h"
@@ -33,9 +34,9 @@
 namespace
 {
 using namespace BenchMeasures;
+using namespace BenchDevice;
 
 constexpr int waitMs = 30000;
-constexpr int firstReportPort = 5000;
 
 /** Fires every millisecond on the message thread and keeps the longest gap since the
     last Reset between two calls, or between the Reset or the last call and now: how long
@@ -77,28 +78,6 @@ private:
     double longestMs = 0.0;
 };
 
-std::string Address (int index)
-{
-    return "127.0.0." + std::to_string (index + 2);
-}
-
-/** Device index (0: 127.0.0.2) streaming its reports to the port its "/info" names. */
-std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (int index, bool reports)
-{
-    DeviceSim::DeviceConfig config;
-    config.address = Address (index);
-    config.identity.serial = "KWD00000" + std::to_string (index + 2);
-    config.reportPort = firstReportPort + index;
-    config.sendReports = reports;
-    auto device = std::make_unique<DeviceSim::DeviceSimulator> (config);
-    if (! device->Start())
-    {
-        std::fprintf (stderr, "device %s: %s\n", config.address.c_str(), device->GetError().c_str());
-        return nullptr;
-    }
-    return device;
-}
-
 void NotMeasured (const char* area, const char* figure, const char* why)
 {
     std::printf ("| %s | %s | not measured (%s) |\n", area, figure, why);
@@ -137,19 +116,6 @@ void MeasureDiscovery (int count, bool twoAdapters = false)
             return NotMeasured ("device link", figure.c_str(), "not every device was found");
     }
     std::printf ("| device link | %s | median %.0f ms, worst %.0f ms |\n", figure.c_str(), Percentile (times, 0.5), Percentile (times, 1.0));
-}
-
-/** Makes the processor take over a device's address, as a finished search does, and waits
-    for its first report. */
-bool Connect (KlangwolkendeckeProcessor& processor, const std::string& address)
-{
-    auto& data = processor.GetGlobalData();
-    onMessageThread ([&] {
-        data.SetIp (address);
-        data.newIpRequest.Raise();
-        data.SetConnected();
-    });
-    return waitUntil ([&] { return processor.IsReportReceived(); }, waitMs);
 }
 
 /** Moves PreDelay by host automation and waits for each "/knob?" request; a random pause

@@ -1,51 +1,126 @@
 // What the editor costs, as markdown table rows:
-//   - opening the first and the second editor of the process (time until the window is
-//     built, time until its pictures are shown, resident memory);
+//   - opening the first and the second editor of the process in a real window, each
+//     instance connected to a simulated device: time until the window is built, and, from
+//     the window's appearance, the first frame (and what it showed) and the first frame of
+//     the main page with its pictures; resident memory;
 //   - one frame's paint of the main page at GUI size 0.1 and 5;
-//   - CPU time per second of an open editor on the main page at the starting frame period.
+//   - CPU time per second of an open editor on the main page while the device reports.
 // Runs in a private network namespace with a temporary HOME, on a virtual display.
-#include "Plugin/PluginProcessor.h"
-#include "Isolation.h"
-#include "TestSupport.h"
-#include "UI/PluginEditor.h"
+#include "BenchDevice.h"
 #include "BenchMain.h"
 #include "BenchMeasures.h"
+#include "Isolation.h"
+#include "Plugin/PluginProcessor.h"
+#include "TestSupport.h"
+#include "UI/PluginEditor.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace
 {
 using namespace BenchMeasures;
+using namespace BenchDevice;
 constexpr int waitMs = 60000;
 
-/** A processor with its editor in a desktop window, as a host shows it. */
+/** Lies over the whole editor and paints nothing: notes when the editor was first painted
+    (and whether that frame showed the front plate), and its first frame of the main page
+    with the pictures. Message thread. */
+class PaintProbe : public juce::Component
+{
+public:
+    explicit PaintProbe (KlangwolkendeckeEditor& editorToWatch)
+        : editor (editorToWatch)
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void paint (juce::Graphics&) override
+    {
+        const auto now = Clock::now();
+        if (! firstFrame)
+        {
+            firstFrame = now;
+            firstFrameShowedPlate = editor.GetFrontPlate().isVisible() && editor.GetFrontPlate().GetImage().isValid();
+        }
+        if (! mainPage && ! editor.IsLoading() && editor.GetDisplayState() == KlangwolkendeckeEditor::mainPage)
+            mainPage = now;
+    }
+
+    KlangwolkendeckeEditor& editor;
+    std::optional<Clock::time_point> firstFrame, mainPage;
+    bool firstFrameShowedPlate = false;
+};
+
+/** A processor connected to a simulated device, with its editor in a desktop window, as a
+    host shows it. */
 struct Instance
 {
     std::unique_ptr<KlangwolkendeckeProcessor> processor;
     std::unique_ptr<KlangwolkendeckeEditor> editor;
+    std::unique_ptr<PaintProbe> probe;
+    Clock::time_point shown;
 
     void Open()
     {
         onMessageThread ([this] {
             editor.reset (dynamic_cast<KlangwolkendeckeEditor*> (processor->createEditorIfNeeded()));
+            probe = std::make_unique<PaintProbe> (*editor);
+            probe->setBounds (editor->getLocalBounds());
+            editor->addAndMakeVisible (*probe);
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor->setVisible (true);
+            shown = Clock::now();
         });
+    }
+
+    bool WaitForMainPage()
+    {
+        return waitUntil ([&] { return onMessageThreadResult ([&] { return probe->mainPage.has_value(); }); }, waitMs);
     }
 
     void Close()
     {
         onMessageThread ([this] {
+            editor->removeChildComponent (probe.get());
+            probe.reset();
             processor->editorBeingDeleted (editor.get());
             editor.reset();
         });
     }
 };
+
+double MsBetween (Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli> (to - from).count();
+}
+
+double MiB (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0.0;
+    const juce::Image::BitmapData data (const_cast<juce::Image&> (image), juce::Image::BitmapData::readOnly);
+    return (double) data.lineStride * image.getHeight() / (1024.0 * 1024.0);
+}
+
+/** The pixels of the pictures the process keeps for its editors at the default size. */
+void ReportPictureMemory (KlangwolkendeckeProcessor& processor)
+{
+    auto& images = *processor.ShareEditorImages();
+    const auto size = processor.GetGlobalData().guiSize.load();
+    double total = 0.0;
+    for (const auto& image : { images.LogoStrip (size), images.FrontPlate (size), images.FrontPlateGrey (size), images.KnobStrip (size), images.Frame(), images.SadFace(), images.MeterFace(), images.MeterFaceGrey() })
+        total += MiB (image);
+    for (const auto& pictures : { images.Lamp(), images.PowerSwitch() })
+        for (const auto& image : { pictures.a, pictures.b, pictures.greyA, pictures.greyB })
+            total += MiB (image);
+    std::printf ("| editor | pictures the process keeps for its editors at GUI size %.1f (pixels) | %.1f MiB |\n", (double) size, total);
+}
 
 void MeasureOpening (Instance& instance, const char* which)
 {
@@ -53,12 +128,26 @@ void MeasureOpening (Instance& instance, const char* which)
     const auto start = Clock::now();
     instance.Open();
     const auto builtMs = MsSince (start);
-    waitUntil ([&] { return onMessageThreadResult ([&] { return ! instance.editor->IsLoading(); }); }, waitMs);
-    const auto loadedMs = MsSince (start);
-    std::printf ("| editor | opening the %s editor of the process | built in %.1f ms, pictures shown after %.1f ms, %+.1f MiB |\n",
+    if (! instance.WaitForMainPage())
+    {
+        if (std::string (which) == "first")
+            ReportPictureMemory (*instance.processor);
+        std::printf ("| editor | opening the %s editor of the process | not measured (the main page never showed) |\n", which);
+        return;
+    }
+    // Pictures the other editors will share settle in the store before the memory is read.
+    waitUntil ([&] { return onMessageThreadResult ([&] { return ! instance.editor->GetLogoKnob().GetFilmstrip().isNull(); }); }, waitMs);
+    const auto [firstMs, mainMs, plate] = onMessageThreadResult ([&] {
+        return std::tuple { MsBetween (instance.shown, *instance.probe->firstFrame), MsBetween (instance.shown, *instance.probe->mainPage), instance.probe->firstFrameShowedPlate };
+    });
+    if (std::string (which) == "first")
+        ReportPictureMemory (*instance.processor);
+    std::printf ("| editor | opening the %s editor of the process (window on a display server, device connected) | built in %.1f ms; from the window's appearance: first frame after %.1f ms (%s), main page with its pictures after %.1f ms; %+.1f MiB |\n",
                  which,
                  builtMs,
-                 loadedMs,
+                 firstMs,
+                 plate ? "the front plate" : "no front plate",
+                 mainMs,
                  ResidentMiB() - before);
 }
 
@@ -69,6 +158,17 @@ void MeasurePaint (Instance& instance, float size)
         auto& editor = *instance.editor;
         instance.processor->GetGlobalData().guiSize = size;
         editor.resized();
+    });
+    // The pictures for the new size are made on the loader; the frames after that count.
+    waitUntil ([&] {
+        return onMessageThreadResult ([&] {
+            return instance.editor->GetFrontPlate().GetImage().getWidth() == std::min (instance.editor->getWidth(), 2853);
+        });
+    },
+               waitMs);
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    onMessageThread ([&] {
+        auto& editor = *instance.editor;
         editor.SetDisplayState (KlangwolkendeckeEditor::mainPage);
         editor.ApplyPage();
         juce::Image frame (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
@@ -89,6 +189,14 @@ void MeasurePaint (Instance& instance, float size)
 
 void Run()
 {
+    auto firstDevice = StartDevice (0, true);
+    auto secondDevice = StartDevice (1, true);
+    if (firstDevice == nullptr || secondDevice == nullptr)
+    {
+        std::printf ("| editor | every row | not measured (a simulated device did not start) |\n");
+        return;
+    }
+
     Instance first, second;
     onMessageThread ([&] {
         first.processor = std::make_unique<KlangwolkendeckeProcessor>();
@@ -96,6 +204,11 @@ void Run()
     });
     // Both instances' own searches end before anything is measured.
     waitUntil ([&] { return first.processor->GetGlobalData().deviceSearchRunning == 0 && second.processor->GetGlobalData().deviceSearchRunning == 0; }, waitMs);
+    if (! Connect (*first.processor, Address (0)) || ! Connect (*second.processor, Address (1)))
+    {
+        std::printf ("| editor | every row | not measured (no report arrived) |\n");
+        return;
+    }
 
     MeasureOpening (first, "first");
     MeasureOpening (second, "second");
@@ -107,19 +220,30 @@ void Run()
         first.processor->GetGlobalData().guiSize = 0.1f;
         first.editor->resized();
     });
+    // The pictures made again for the default size are not part of the idle cost.
+    const auto workers = onMessageThreadResult ([&] { return first.editor->ShareWorkers().lock(); });
+    waitUntil ([&] { return ! workers->IsLoaderRunning(); }, waitMs);
 
-    // The main page stays (no device connects, so nothing moves it) and is painted as
-    // the timer asks. Medians of three windows, the second instance gone.
+    // The main page stays and is painted as the timer and the meters ask, while the device
+    // reports. Closed and open alternate, five 2 s windows each, so that what the rest of
+    // the machine does touches both alike; medians, the second instance gone.
     onMessageThread ([&] { second.processor.reset(); });
     first.Close();
-    const auto cpuOver = [] { return Median ({ CpuMsPerSecondOver (2.0), CpuMsPerSecondOver (2.0), CpuMsPerSecondOver (2.0) }); };
-    const auto closed = cpuOver();
-    first.Open();
-    waitUntil ([&] { return onMessageThreadResult ([&] { return ! first.editor->IsLoading(); }); }, waitMs);
-    onMessageThread ([&] { first.editor->SetDisplayState (KlangwolkendeckeEditor::mainPage); });
-    const auto open = cpuOver();
+    std::vector<double> closedWindows, openWindows;
+    for (int round = 0; round < 5; ++round)
+    {
+        closedWindows.push_back (CpuMsPerSecondOver (2.0));
+        first.Open();
+        first.WaitForMainPage();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the opening is not counted
+        openWindows.push_back (CpuMsPerSecondOver (2.0));
+        if (round < 4)
+            first.Close();
+    }
+    const auto closed = Median (closedWindows);
+    const auto open = Median (openWindows);
     const auto period = onMessageThreadResult ([&] { return first.editor->GetTimerPeriodMs(); });
-    std::printf ("| editor | CPU time of an open editor on the main page, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second (%.1f open, %.1f closed, medians of three 2 s windows) |\n",
+    std::printf ("| editor | CPU time of an open editor on the main page, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second (%.1f open, %.1f closed, medians of five 2 s windows each, alternating) |\n",
                  period,
                  open - closed,
                  open,

@@ -3,7 +3,10 @@
 //   audio      time per 512-sample stereo block through the VST3 and the VST2 against the
 //              same host work with no plug-in;
 //   instances  time to create and destroy an instance and resident memory of 1 and of 10,
-//              for Klangwolkendecke and for an empty JUCE plug-in built with the same flags.
+//              for Klangwolkendecke and for an empty JUCE plug-in built with the same flags;
+//   editor     the first editor of a host process in a real window (a virtual display),
+//              the instance beside a simulated device: from the window's appearance to its
+//              first picture and to its main page.
 // Each instance figure comes from a fresh process ("instance FORMAT PATH"), so one plug-in's
 // libraries and freed memory do not colour the other's. Prints markdown table rows.
 // Runs in a private network namespace with a temporary HOME: an instance broadcasts.
@@ -11,10 +14,13 @@
 #include "TestHost.h"
 #include "TestSupport.h"
 #include "BenchMeasures.h"
+#include "DeviceSimulator.h"
+#include "ScreenGrab.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -198,17 +204,148 @@ void PrintInstanceRows (const char* format, const juce::String& path, const juce
     row ("resident memory, 10 instances", ours->residentTenMiB, empty->residentTenMiB, "MiB");
 }
 
+//==============================================================================
+/** The picture of a window on screen, and its size. */
+struct Screen
+{
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+
+    bool SameIn (const Screen& other, juce::Rectangle<int> area) const
+    {
+        if (pixels.empty() || pixels.size() != other.pixels.size())
+            return false;
+        const auto height = (int) pixels.size() / width;
+        area = area.getIntersection ({ width, height });
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (pixels[(size_t) (y * width + x)] != other.pixels[(size_t) (y * width + x)])
+                    return false;
+        return true;
+    }
+};
+
+/** In a fresh process: the plug-in beside a simulated device at its saved address, its
+    first editor opened in a desktop window; the editor's picture taken every few
+    milliseconds from the window's appearance, as the display server shows it. Prints the
+    milliseconds to the first picture that shows the front plate and to the first that
+    shows the main page: the knobs, the meter and the lamp as they stand once everything
+    has settled. */
+bool MeasureFirstEditor (Format format, const juce::String& path)
+{
+    DeviceSim::DeviceConfig config;
+    DeviceSim::DeviceSimulator device (config);
+    if (! device.Start())
+        return false;
+    const auto saved = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                           .getChildFile ("Brenkow Tonwerkstatt/Klangwolkendecke/1/IP.txt");
+    if (! saved.getParentDirectory().createDirectory() || ! saved.replaceWithText (config.address))
+        return false;
+
+    TestHost host;
+    auto instance = LoadOnMessageThread (host, format, path);
+    if (instance == nullptr)
+        return false;
+    // The search tries the saved address first; the device's reports then flow.
+    std::this_thread::sleep_for (std::chrono::seconds (3));
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Clock::time_point shown;
+    unsigned long window = 0;
+    int width = 0, height = 0;
+    onMessageThread ([&] {
+        editor.reset (instance->createEditorIfNeeded());
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        shown = Clock::now();
+        window = (unsigned long) editor->getPeer()->getNativeHandle();
+    });
+    if (editor == nullptr)
+        return false;
+    const auto grab = [&] {
+        onMessageThread ([&] {
+            width = editor->getWidth();
+            height = editor->getHeight();
+        });
+        return Screen { ScreenGrab::Window (window, width, height), width };
+    };
+
+    struct Frame
+    {
+        double ms;
+        Screen picture;
+    };
+    std::vector<Frame> frames;
+    while (MsSince (shown) < 3000.0)
+    {
+        const auto ms = MsSince (shown);
+        frames.push_back ({ ms, grab() });
+        std::this_thread::sleep_for (std::chrono::milliseconds (4));
+    }
+    const auto settled = grab();
+    const auto s = 0.1f; // the default GUI size
+    const auto scaled = [s] (int x, int y, int w, int h) {
+        const auto n = [s] (int v) { return (int) ((float) v + (float) v * s); };
+        return juce::Rectangle<int> (n (x), n (y), n (w), n (h));
+    };
+    // Knob 0, the meter behind its frame and the lamp: only the main page shows them. A
+    // corner that nothing covers shows the front plate alone.
+    const juce::Rectangle<int> mainPageAreas[] = { scaled (163, 10, 60, 60), scaled (483, 28, 155, 90), scaled (48, 20, 60, 60) };
+    const auto plateOnly = scaled (5, 100, 30, 30);
+    std::optional<double> first, mainPage;
+    for (const auto& frame : frames)
+    {
+        if (! first && frame.picture.SameIn (settled, plateOnly))
+            first = frame.ms;
+        if (! mainPage && std::all_of (std::begin (mainPageAreas), std::end (mainPageAreas), [&] (auto area) { return frame.picture.SameIn (settled, area); }))
+            mainPage = frame.ms;
+    }
+    onMessageThread ([&] {
+        instance->editorBeingDeleted (editor.get());
+        editor.reset();
+        instance.reset();
+    });
+    std::printf ("%f %f\n", first.value_or (-1.0), mainPage.value_or (-1.0));
+    return true;
+}
+
+void PrintFirstEditorRow (const char* format, const juce::String& path)
+{
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    std::optional<std::pair<double, double>> times;
+    if (child.start (juce::StringArray { self, "editor", format, path }, juce::ChildProcess::wantStdOut))
+    {
+        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
+        if (child.getExitCode() == 0 && output.size() == 2 && output[1].getDoubleValue() >= 0.0)
+            times = std::pair { output[0].getDoubleValue(), output[1].getDoubleValue() };
+    }
+    if (! times)
+    {
+        std::printf ("| editor | %s first editor of a host process | not measured (no main page) |\n", format);
+        return;
+    }
+    std::printf ("| editor | %s first editor of a host process, window on a display server, device connected (screen read every 4 ms) | from the window's appearance: front plate after %.0f ms, main page after %.0f ms |\n",
+                 format,
+                 times->first,
+                 times->second);
+}
+
 int Run (const juce::StringArray& args)
 {
     const auto formatOf = [] (const juce::String& name) { return name == "vst2" ? Format::vst2 : Format::vst3; };
     if (args[0] == "instance")
         return MeasureInstanceCost (formatOf (args[1]), args[2]) ? 0 : 1;
+    if (args[0] == "editor")
+        return MeasureFirstEditor (formatOf (args[1]), args[2]) ? 0 : 1;
 
     TestHost host;
     MeasureAudio (host, Format::vst3, KWD_VST3_BUNDLE);
     MeasureAudio (host, Format::vst2, KWD_VST2_LIBRARY);
     PrintInstanceRows ("vst3", KWD_VST3_BUNDLE, KWD_EMPTY_VST3_BUNDLE);
     PrintInstanceRows ("vst2", KWD_VST2_LIBRARY, KWD_EMPTY_VST2_LIBRARY);
+    PrintFirstEditorRow ("vst3", KWD_VST3_BUNDLE);
+    PrintFirstEditorRow ("vst2", KWD_VST2_LIBRARY);
     return 0;
 }
 } // namespace

@@ -29,7 +29,7 @@ constexpr int rangeWaitStepMs = 100;
 void KlangwolkendeckeProcessor::SnapshotKnobValues()
 {
     for (size_t k = 0; k < (size_t) profile->knobCount; ++k)
-        currentValues[k] = (float) knobs[k]->getValue();
+        currentValues[k] = KnobValue ((int) k);
 }
 
 int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
@@ -73,7 +73,7 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
             // What goes out is what the slider holds on its grid: the next snapshot then
             // finds nothing more to send.
             SetKnobSlider ((int) k, juce::jlimit (0.0f, 1.0f, globalData->knobValue[k].load()), juce::dontSendNotification);
-            currentValues[k] = lastSentValues[k] = (float) knobs[k]->getValue();
+            currentValues[k] = lastSentValues[k] = KnobValue ((int) k);
             pendingEntries[k] = true;
         }
     }
@@ -199,7 +199,7 @@ void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
         // which is what the next snapshot reads, and no changed flag is raised that
         // the synchronisation would take as host automation. Connecting must not
         // move the hardware.
-        currentValues[k] = lastSentValues[k] = (float) knobs[k]->getValue();
+        currentValues[k] = lastSentValues[k] = KnobValue ((int) k);
         pendingEntries[k] = false;
     }
 
@@ -212,7 +212,7 @@ void KlangwolkendeckeProcessor::SendAllKnobs()
 {
     std::array<float, 6> values {};
     for (size_t k = 0; k < values.size(); ++k)
-        values[k] = (float) knobs[k]->getValue();
+        values[k] = KnobValue ((int) k);
     SendKnobRequest (SendAllPath (values));
 }
 

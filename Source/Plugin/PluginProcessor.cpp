@@ -18,8 +18,6 @@
 #include "Core/WriteLog.h"
 #include "Core/XmlText.h"
 
-#include <BinaryData.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -27,12 +25,6 @@
 
 namespace
 {
-juce::Image DecodeImage (const char* data, int size)
-{
-    juce::MemoryInputStream stream (data, (size_t) size, false);
-    return juce::ImageFileFormat::loadFrom (stream);
-}
-
 const char* const parameterIds[] = { "preDelay", "density", "mix", "input", "size", "decay" };
 const char* const parameterNames[] = { "Pre Delay", "Density", "Mix", "Input", "Size", "Decay" };
 
@@ -78,14 +70,14 @@ KlangwolkendeckeProcessor::KlangwolkendeckeProcessor()
     broadcast = std::make_shared<Broadcast> (profile->typeCode, globalData);
     link = std::make_shared<DeviceLink> (globalData, tcpip);
 
-    auto lampOn = DecodeImage (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize);
-    auto lampOff = DecodeImage (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize);
     settings->LoadNebelhornGuiSettings();
-    auto switchDeactivated = DecodeImage (BinaryData::BypassOn_png, BinaryData::BypassOn_pngSize);
-    auto switchActive = DecodeImage (BinaryData::BypassOff_png, BinaryData::BypassOff_pngSize);
 
-    lampButton = std::make_unique<MyImageButton> (lampOn, lampOff, globalData.get(), MyImageButton::lampId);
-    powerButton = std::make_unique<MyImageButton> (switchDeactivated, switchActive, globalData.get(), MyImageButton::powerSwitchId);
+    // The buttons and the meters carry state from one editor to the next, so they are made
+    // here; their pictures are the process's shared ones, given when an editor opens. The
+    // knob sliders wait for the first editor (CreateKnobSliders): JUCE's first slider makes
+    // its Desktop, which on Linux starts a process to ask for the desktop settings.
+    lampButton = std::make_unique<MyImageButton> (globalData.get(), MyImageButton::lampId);
+    powerButton = std::make_unique<MyImageButton> (globalData.get(), MyImageButton::powerSwitchId);
     roundMeter = std::make_unique<RoundMeter> (globalData.get());
 
     processClock->Join (*this, tickMs);
@@ -159,16 +151,6 @@ void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
     if (knobsCreated)
         return;
 
-    for (int i = 0; i < knobTotal; ++i)
-    {
-        auto knob = std::make_unique<Knob> (i);
-        knob->setRange (knobGrid.start, knobGrid.end, knobGrid.interval);
-        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-        knob->onValueChange = [this, i] { MirrorKnobValue (i); };
-        knobs[(size_t) i] = std::move (knob);
-    }
-
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameterIds[i], 1 },
@@ -182,10 +164,41 @@ void KlangwolkendeckeProcessor::CreateKnobsAndParameters()
     knobsCreated = true;
 }
 
+void KlangwolkendeckeProcessor::CreateKnobSliders()
+{
+    if (knobs[0] != nullptr)
+        return;
+
+    // Until now the knob values lived in their mirror, on the sliders' grid.
+    for (int i = 0; i < knobTotal; ++i)
+    {
+        auto knob = std::make_unique<Knob> (i);
+        knob->setRange (knobGrid.start, knobGrid.end, knobGrid.interval);
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+        knob->setValue (knobValueMirror[(size_t) i], juce::dontSendNotification);
+        knob->onValueChange = [this, i] { MirrorKnobValue (i); };
+        knobs[(size_t) i] = std::move (knob);
+    }
+}
+
+float KlangwolkendeckeProcessor::KnobValue (int index) const
+{
+    const auto& knob = knobs[(size_t) index];
+    return knob != nullptr ? (float) knob->getValue() : knobValueMirror[(size_t) index].load();
+}
+
 void KlangwolkendeckeProcessor::SetKnobSlider (int index, double value, juce::NotificationType notification)
 {
-    knobs[(size_t) index]->setValue (value, notification);
-    MirrorKnobValue (index);
+    if (auto& knob = knobs[(size_t) index])
+    {
+        knob->setValue (value, notification);
+        MirrorKnobValue (index);
+    }
+    else if (std::isfinite (value))
+    {
+        knobValueMirror[(size_t) index] = (float) knobGrid.snapToLegalValue (value);
+    }
 }
 
 void KlangwolkendeckeProcessor::MirrorKnobValue (int index)
@@ -215,7 +228,7 @@ void KlangwolkendeckeProcessor::ApplyHostValues()
             continue;
 
         // A knob the user is dragging keeps the user's position, as in the editor.
-        if (knobs[(size_t) i]->IsDragging())
+        if (knobs[(size_t) i] != nullptr && knobs[(size_t) i]->IsDragging())
             MirrorKnobValue (i);
         else
             SetKnobSlider (i, hostKnobValue[(size_t) i], (move & notifyKnobListeners) != 0 ? juce::sendNotificationAsync : juce::dontSendNotification);
@@ -225,9 +238,12 @@ void KlangwolkendeckeProcessor::ApplyHostValues()
         powerButton->SetState (1);
 }
 
-Knob* KlangwolkendeckeProcessor::GetKnob (int index) const noexcept
+Knob* KlangwolkendeckeProcessor::GetKnob (int index)
 {
-    return index >= 0 && index < knobTotal ? knobs[(size_t) index].get() : nullptr;
+    if (index < 0 || index >= knobTotal)
+        return nullptr;
+    CreateKnobSliders();
+    return knobs[(size_t) index].get();
 }
 
 void KlangwolkendeckeProcessor::EditorClosed()
@@ -278,6 +294,7 @@ bool KlangwolkendeckeProcessor::hasEditor() const
 juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
     CreateKnobsAndParameters();
+    CreateKnobSliders();
     editor = new KlangwolkendeckeEditor (*this);
     editorWorkers.erase (std::remove_if (editorWorkers.begin(), editorWorkers.end(), [] (auto& w) { return w.expired(); }), editorWorkers.end());
     editorWorkers.push_back (editor->ShareWorkers());

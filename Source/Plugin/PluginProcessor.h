@@ -63,9 +63,18 @@ public:
     KlangwolkendeckeProcessor();
     ~KlangwolkendeckeProcessor() override;
 
-    /** Creates the nine knob sliders and the six host parameters unless they
-        exist. Message thread. */
+    /** Creates the six host parameters unless they exist; the knob values live
+        in their mirror until the sliders exist. Message thread. */
     void CreateKnobsAndParameters();
+
+    /** Creates the nine knob sliders, at the knob values, unless they exist. The
+        first editor does (a slider needs JUCE's Desktop, which only an editor
+        should make). Message thread. */
+    void CreateKnobSliders();
+
+    /** A knob's value, 0 to 1: the slider's, or its mirror before the sliders
+        exist. Message thread. */
+    float KnobValue (int index) const;
 
     /** One run of the 5 ms tick. Message thread. */
     void Tick();
@@ -206,7 +215,9 @@ public:
     /** The windows this instance opened beside its editor; closed when the instance goes.
         Message thread. */
     std::shared_ptr<SecondaryWindows> GetSecondaryWindows() const noexcept { return secondaryWindows; }
-    Knob* GetKnob (int index) const noexcept;
+    /** Knob slider index (0 to 8), made first when no editor has made them yet; null
+        for another index. Message thread. */
+    Knob* GetKnob (int index);
     MyImageButton& GetLampButton() noexcept { return *lampButton; }
     MyImageButton& GetPowerButton() noexcept { return *powerButton; }
     RoundMeter& GetRoundMeter() noexcept { return *roundMeter; }

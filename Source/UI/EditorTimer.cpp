@@ -10,6 +10,7 @@
 #include "UI/ClippingLed.h"
 #include "UI/ManuelOverWriteBtn.h"
 #include "UI/MyImageButton.h"
+#include "UI/RoundMeter.h"
 
 namespace
 {
@@ -77,6 +78,7 @@ void KlangwolkendeckeEditor::TakeWorkerResults()
 {
     if (auto logo = workers->TakeLogo())
     {
+        logoArrived = true;
         if (logo->isValid())
             logoKnob.SetFilmstrip (*logo, logo->getHeight() / logo->getWidth());
     }
@@ -87,11 +89,24 @@ void KlangwolkendeckeEditor::TakeWorkerResults()
     if (auto pictures = workers->TakePictures())
     {
         ApplyPictures (*pictures);
-        FinishLoading();
+        picturesArrived = true;
     }
+
+    // The searching page shows nothing but the turning logo: loading ends there only once
+    // the logo has come too. The main page does not wait for it.
+    if (loading && picturesArrived && (logoArrived || globalData.connected.IsSet()))
+        FinishLoading();
 
     if (auto mac = workers->TakeMac())
         ShowMac (*mac);
+}
+
+void KlangwolkendeckeEditor::TakeLoadedPictures()
+{
+    const bool wasLoading = loading;
+    TakeWorkerResults();
+    if (wasLoading && ! loading)
+        ApplyPage();
 }
 
 void KlangwolkendeckeEditor::ApplyPictures (const EditorWorkers::Pictures& pictures)
@@ -108,6 +123,9 @@ void KlangwolkendeckeEditor::ApplyPictures (const EditorWorkers::Pictures& pictu
     if (pictures.knobStrip.isValid())
         for (int i = 0; i < shownKnobs; ++i)
             owner.GetKnob (i)->SetFilmstrip (pictures.knobStrip, knobFrames);
+    owner.GetRoundMeter().SetFace (pictures.meterFace, pictures.meterFaceGrey);
+    for (auto [button, images] : { std::pair { &lamp, &pictures.lamp }, std::pair { &powerSwitch, &pictures.powerSwitch } })
+        button->SetImages (images->a, images->b, images->greyA, images->greyB);
     repaint();
 }
 

@@ -4,7 +4,10 @@
 #include "Network/DeviceAnswer.h"
 #include "Network/TCPIP.h"
 #include "Network/UpdateOrRepair.h"
+#include "Platform/MemoryTrim.h"
 #include "UI/EditorImages.h"
+
+#include <future>
 
 namespace
 {
@@ -28,37 +31,74 @@ bool EditorWorkers::Start (const char* name, void (EditorWorkers::*body)())
 }
 
 //==============================================================================
-void EditorWorkers::StartImageLoader()
+void EditorWorkers::StartImageLoader (float guiSize)
 {
-    loaderRunning = true;
+    wantedSize = guiSize;
+    if (loaderRunning.exchange (true))
+        return; // the running loader looks at the wanted size before it ends
     if (! Start ("Load Images", &EditorWorkers::LoadImages))
     {
         loaderRunning = false;
-        picturesReady.Raise(); // no pictures, but the editor leaves its loading page
+        // No pictures, but the editor leaves its loading page.
+        picturesReady.Raise();
+        logoReady.Raise();
     }
 }
 
 void EditorWorkers::LoadImages()
 {
-    logo.Set (images->LogoStrip());
-    logoReady.Raise();
+    float made = 0.0f;
+    do
+    {
+        do
+        {
+            made = wantedSize;
+            LoadImagesFor (made);
+        } while (! closing && wantedSize != made);
+        loaderRunning = false;
+        // A size asked for after the last test but before the flag fell is this loader's,
+        // unless a new loader has taken it.
+    } while (! closing && wantedSize != made && ! loaderRunning.exchange (true));
+}
+
+void EditorWorkers::LoadImagesFor (float guiSize)
+{
+    // The knob strip and the logo are the longest to make: each on a worker of its own
+    // while this one makes the small pictures. The logo is handed over as soon as it is
+    // there (the loading page turns it), the other pictures together once the knob strip
+    // is. Both are awaited here, so that the loader has ended only when nothing is made
+    // for this editor any more.
+    auto logoStrip = std::async (std::launch::async, [this, guiSize] {
+        logo.Set (images->LogoStrip (guiSize));
+        logoReady.Raise();
+        if (onPicturesReady)
+            onPicturesReady();
+    });
+    auto strip = std::async (std::launch::async, [store = images, guiSize] { return store->KnobStrip (guiSize); });
 
     // Between pictures the loader gives up as soon as its editor has gone.
     Pictures loaded;
     if (! closing)
     {
-        loaded.frontPlate = images->FrontPlate();
-        loaded.frontPlateGrey = images->FrontPlateGrey();
+        loaded.frontPlate = images->FrontPlate (guiSize);
+        loaded.frontPlateGrey = images->FrontPlateGrey (guiSize);
+        loaded.frame = images->Frame();
+        loaded.meterFace = images->MeterFace();
+        loaded.meterFaceGrey = images->MeterFaceGrey();
+        loaded.lamp = images->Lamp();
+        loaded.powerSwitch = images->PowerSwitch();
         loaded.sadFace = images->SadFace();
     }
-    if (! closing)
-        loaded.frame = images->Frame();
-    if (! closing)
-        loaded.knobStrip = images->KnobStrip();
+    loaded.knobStrip = strip.get();
 
     pictures.Set (std::move (loaded));
     picturesReady.Raise();
-    loaderRunning = false;
+    if (onPicturesReady)
+        onPicturesReady();
+    logoStrip.wait();
+
+    // The full-size strips were decoded and let go: what they took goes back.
+    MemoryTrim::ReturnFreedMemory();
 }
 
 std::optional<juce::Image> EditorWorkers::TakeLogo()

@@ -2,15 +2,16 @@
 
 #include "Core/Flag.h"
 #include "Core/Guarded.h"
+#include "UI/EditorImages.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-class EditorImages;
 class GlobalData;
 class TCPIP;
 struct ProductProfile;
@@ -26,10 +27,11 @@ struct ProductProfile;
 class EditorWorkers : public std::enable_shared_from_this<EditorWorkers>
 {
 public:
-    /** The pictures the loader hands to the editor. */
+    /** The pictures the loader hands to the editor, made for one GUI size. */
     struct Pictures
     {
-        juce::Image frontPlate, frontPlateGrey, frame, knobStrip, sadFace;
+        juce::Image frontPlate, frontPlateGrey, frame, knobStrip, sadFace, meterFace, meterFaceGrey;
+        EditorImages::ButtonPictures lamp, powerSwitch;
     };
 
     EditorWorkers (std::shared_ptr<GlobalData> globalDataToUse,
@@ -38,13 +40,23 @@ public:
                    std::shared_ptr<EditorImages> imagesToUse);
 
     //==============================================================================
-    /** Starts the image loader: the logo animation first, then the other pictures. */
-    void StartImageLoader();
+    /** Starts the image loader for the pictures at this GUI size: the knob strip and the
+        logo animation each on a worker of their own, the small pictures on the loader;
+        the pictures are handed over as soon as the knob strip is there, the logo when it
+        is. Called again with another size (the GUI size changed) while the loader runs,
+        the loader makes the pictures for that size next; the editor keeps showing the
+        ones it has until then. */
+    void StartImageLoader (float guiSize);
 
-    /** The logo animation, once, as soon as it is decoded. */
+    /** Called on the loader's thread whenever it has handed over pictures or the logo, so
+        that the editor takes them at once instead of at its next tick. Set before the
+        first StartImageLoader; the callback may not assume the editor still exists. */
+    void SetOnPicturesReady (std::function<void()> callback) { onPicturesReady = std::move (callback); }
+
+    /** The logo animation, as soon as it is made for the last size asked. */
     std::optional<juce::Image> TakeLogo();
 
-    /** The other pictures, once, when the loader has finished. */
+    /** The other pictures, when they are made for the last size asked (once per size). */
     std::optional<Pictures> TakePictures();
 
     //==============================================================================
@@ -75,6 +87,7 @@ public:
 private:
     //==============================================================================
     void LoadImages();
+    void LoadImagesFor (float guiSize);
     void CheckFirmware();
     void ReadDeviceInfo();
     bool Start (const char* name, void (EditorWorkers::*body)());
@@ -86,11 +99,13 @@ private:
 
     std::atomic<bool> closing { false };
     std::atomic<bool> loaderRunning { false };
+    std::atomic<float> wantedSize { 0.0f };
 
     Guarded<juce::Image> logo;
     Flag logoReady;
     Guarded<Pictures> pictures;
     Flag picturesReady;
+    std::function<void()> onPicturesReady;
 
     Flag firmwareCheckStarted;
     std::atomic<int> firmwareResult { 0 };

@@ -8,13 +8,13 @@ Knob::Knob (int knobIndex)
 void Knob::SetFilmstrip (juce::Image newStrip, int frameCount)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    filmstrip = newStrip;
+    filmstrip.SetSource (newStrip);
 
-    if (filmstrip.isValid() && frameCount > 0)
+    if (newStrip.isValid() && frameCount > 0)
     {
         frames = frameCount;
-        frameHeight = filmstrip.getHeight() / frameCount;
-        frameWidth = filmstrip.getWidth();
+        frameHeight = newStrip.getHeight() / frameCount;
+        frameWidth = newStrip.getWidth();
     }
     else
     {
@@ -35,9 +35,9 @@ int Knob::CurrentFrame() const
 
 void Knob::paint (juce::Graphics& g)
 {
-    if (frames <= 0 || ! filmstrip.isValid())
+    if (frames <= 0 || ! filmstrip.GetSource().isValid())
         return;
 
     const auto sourceY = (int) ((float) frameHeight * (float) CurrentFrame());
-    g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, sourceY, frameWidth, frameHeight);
+    filmstrip.Draw (g, getWidth(), getHeight(), { 0, sourceY, frameWidth, frameHeight });
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "UI/ScaledPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A rotary slider drawn from a filmstrip, one frame per position. The processor
     owns the device knobs (indexes 0 to 8); the editor owns its logo knob (50).
+    The frame shown is kept rescaled to the knob's size, so a repaint without a
+    new value or size only copies pixels.
 
     Message thread only, SetFilmstrip included: a worker that decodes a strip
     hands it over with MessageManager::callAsync. */
@@ -17,6 +21,8 @@ public:
         removes the strip, and the knob draws nothing but still takes input.
         Message thread. */
     void SetFilmstrip (juce::Image newStrip, int frameCount);
+
+    const juce::Image& GetFilmstrip() const noexcept { return filmstrip.GetSource(); }
 
     /** The frame shown for the current value, 0 to frame count - 1. */
     int CurrentFrame() const;
@@ -32,7 +38,7 @@ public:
     void stoppedDragging() override { dragging = false; }
 
 private:
-    juce::Image filmstrip;
+    ScaledPicture filmstrip;
     int frames = 0;
     int frameWidth = 0;
     int frameHeight = 0;

@@ -1,25 +1,31 @@
 #include "MyImageButton.h"
 
 #include "Core/GlobalData.h"
-
-namespace
-{
-juce::Image GreyCopy (const juce::Image& image)
-{
-    auto copy = image.createCopy();
-    copy.desaturate();
-    return copy;
-}
-} // namespace
+#include "UI/EditorImages.h"
 
 MyImageButton::MyImageButton (juce::Image imageA, juce::Image imageB, GlobalData* globalDataToUse, int buttonId)
     : id (buttonId),
       a (imageA),
       b (imageB),
-      greyA (GreyCopy (imageA)),
-      greyB (GreyCopy (imageB)),
+      greyA (EditorImages::GreyCopy (imageA)),
+      greyB (EditorImages::GreyCopy (imageB)),
       globalData (globalDataToUse)
 {
+}
+
+MyImageButton::MyImageButton (GlobalData* globalDataToUse, int buttonId)
+    : id (buttonId),
+      globalData (globalDataToUse)
+{
+}
+
+void MyImageButton::SetImages (juce::Image imageA, juce::Image imageB, juce::Image greyImageA, juce::Image greyImageB)
+{
+    a = imageA;
+    b = imageB;
+    greyA = greyImageA;
+    greyB = greyImageB;
+    repaint();
 }
 
 void MyImageButton::SetState (int newState)
@@ -66,5 +72,7 @@ const juce::Image& MyImageButton::ImageToDraw() const
 void MyImageButton::paint (juce::Graphics& g)
 {
     const auto& image = ImageToDraw();
-    g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
+    if (image != shown.GetSource())
+        shown.SetSource (image);
+    shown.Draw (g, getWidth(), getHeight());
 }

@@ -111,7 +111,18 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
     clipLed = std::make_unique<ClippingLed>();
     addChildComponent (*clipLed);
 
-    workers->StartImageLoader();
+    // The first frame shows the front plate (decoded here for the first editor of the
+    // process, at this size); the loader makes the rest.
+    picturesSize = globalData.guiSize;
+    frontPlate.SetImage (owner.ShareEditorImages()->FrontPlate (picturesSize));
+    frontPlateGrey.SetImage (owner.ShareEditorImages()->FrontPlateGrey (picturesSize));
+    workers->SetOnPicturesReady ([safeThis = juce::Component::SafePointer<KlangwolkendeckeEditor> (this)] {
+        juce::MessageManager::callAsync ([safeThis] {
+            if (safeThis != nullptr)
+                safeThis->TakeLoadedPictures();
+        });
+    });
+    workers->StartImageLoader (picturesSize);
     setSize (800, 219); // the layout sets the final size at once
     ApplyPage();        // the loading page from the first paint on
     startTimer (startPeriodMs);
@@ -283,6 +294,12 @@ void KlangwolkendeckeEditor::resized()
     firmwareLabel.setBounds (scaledBounds (10, 10, 200, 100));
 
     layoutPending = true;
+    // The pictures are made again for a new size on the loader; the old ones serve meanwhile.
+    if (s != picturesSize)
+    {
+        picturesSize = s;
+        workers->StartImageLoader (s);
+    }
     frontPlate.setBounds (getLocalBounds());
     frontPlateGrey.setBounds (getLocalBounds());
     deviceNumberLabel.toFront (false);
@@ -431,6 +448,10 @@ void KlangwolkendeckeEditor::ApplyPage()
 
 void KlangwolkendeckeEditor::ApplyLoadingPage()
 {
+    // The front plate is the loading page's background until the logo turns over it.
+    const bool deactivated = globalData.deactivate;
+    frontPlate.setVisible (! deactivated);
+    frontPlateGrey.setVisible (deactivated);
     deviceNumberLabel.setVisible (false);
     presetPageComponent->setVisible (false);
     presetsButton.setVisible (false);

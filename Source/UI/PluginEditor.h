@@ -134,6 +134,9 @@ private:
 
     // Tick steps (EditorTimer.cpp).
     void TakeWorkerResults();
+    /** The workers' results taken as soon as the loader hands pictures over, and the page
+        they end the loading page for shown without waiting for the next tick. */
+    void TakeLoadedPictures();
     void ApplyPictures (const EditorWorkers::Pictures& pictures);
     void FinishLoading();
     void ApplyFirmwareResult (int result);
@@ -188,11 +191,14 @@ private:
     int lastAppliedState = 0;  // the page the last layout was made for
     bool layoutPending = true; // z-order and the page's one-off steps are due
     bool loading = true;
-    bool firmwareFailed = false; // the firmware check found no answer: the page stays 5
+    bool picturesArrived = false; // the loader has handed over the pictures (for some size)
+    bool logoArrived = false;     // the loader has handed over the logo animation
+    bool firmwareFailed = false;  // the firmware check found no answer: the page stays 5
     bool lastConnected = false;
     bool macKnown = false;                           // the MAC labels hold the device's address
     std::optional<juce::uint32> firmwareNoticeEndMs; // while the firmware notice is shown
     float logoPhase = 0.0f;
+    float picturesSize = 0.0f; // the GUI size the loader was last asked to make pictures for
 
     std::shared_ptr<EditorWorkers> workers;
 

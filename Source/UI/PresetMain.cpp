@@ -14,8 +14,7 @@ const juce::Colour pageColour (0xFF07305C);
 PresetMain::PresetMain (const ProductProfile& profileToUse, GlobalData& globalDataToUse, juce::File documents)
     : profile (profileToUse),
       globalData (globalDataToUse),
-      scale (globalDataToUse.guiSize),
-      background (juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize))
+      scale (globalDataToUse.guiSize)
 {
     nameField.setMultiLine (false, false);
     nameField.setReturnKeyStartsNewLine (false);
@@ -269,6 +268,9 @@ void PresetMain::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xEC00CDFF), x + 240.0f * f, y + 220.0f * f, juce::Colour (0x00FFFFFF), x + 120.0f * f, y + 76.0f * f, true));
     g.fillRect (glow);
 
+    // Decoded when the page is first shown, not with every editor: most editors never show it.
+    if (! background.isValid())
+        background = juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize);
     g.setOpacity (0.5f);
     g.drawImage (background, juce::Rectangle<int> (Scaled (-4.0f), Scaled (-4.0f), Scaled (1280.0f), Scaled (800.0f)).toFloat(), juce::RectanglePlacement::stretchToFit);
     g.setOpacity (1.0f);

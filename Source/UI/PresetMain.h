@@ -96,7 +96,7 @@ private:
     GlobalData& globalData;
     float scale;
     const int columnX[visibleColumns] = { 7, 170, 340 };
-    const juce::Image background;
+    juce::Image background; // decoded at the first paint
     juce::TextEditor nameField { "new text editor" };
     juce::TextButton saveButton { "new button" };
     static constexpr int nameFieldLevel = -1;

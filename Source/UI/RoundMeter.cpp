@@ -1,26 +1,12 @@
 #include "RoundMeter.h"
 
 #include "Core/GlobalData.h"
-
-#include <BinaryData.h>
+#include "UI/EditorImages.h"
 
 #include <cmath>
 
 namespace
 {
-
-juce::Image DecodeFace()
-{
-    juce::MemoryInputStream stream (BinaryData::Meter1_png, (size_t) BinaryData::Meter1_pngSize, false);
-    return juce::ImageFileFormat::loadFrom (stream);
-}
-
-juce::Image GreyCopy (const juce::Image& image)
-{
-    auto copy = image.createCopy();
-    copy.desaturate(); // acts on RGB and ARGB images only
-    return copy;
-}
 
 // The level shown after the previous one when the report says value.
 float NextLevel (float previous, float value)
@@ -38,15 +24,22 @@ juce::Colour WithAlpha (juce::uint32 rgb, int alpha)
 } // namespace
 
 RoundMeter::RoundMeter (GlobalData* globalDataToUse)
-    : RoundMeter (globalDataToUse, DecodeFace())
+    : globalData (globalDataToUse)
 {
 }
 
 RoundMeter::RoundMeter (GlobalData* globalDataToUse, juce::Image faceToShow)
     : globalData (globalDataToUse),
       face (faceToShow),
-      greyFace (GreyCopy (faceToShow))
+      greyFace (EditorImages::GreyCopy (faceToShow))
 {
+}
+
+void RoundMeter::SetFace (juce::Image faceToShow, juce::Image greyFaceToShow)
+{
+    face = faceToShow;
+    greyFace = greyFaceToShow;
+    repaint();
 }
 
 RoundMeter::~RoundMeter()
@@ -55,12 +48,16 @@ RoundMeter::~RoundMeter()
 
 void RoundMeter::SetLevels (float first, float second)
 {
+    bool changed = false;
     {
         const std::lock_guard<std::mutex> guard (levelLock);
-        levels.first = NextLevel (levels.first, first);
-        levels.second = NextLevel (levels.second, second);
+        const Levels next { NextLevel (levels.first, first), NextLevel (levels.second, second) };
+        changed = next.first != levels.first || next.second != levels.second;
+        levels = next;
     }
-    levelsChanged.Raise();
+    // A steady level (a device reporting silence, or a held tone) repaints nothing.
+    if (changed)
+        levelsChanged.Raise();
 }
 
 RoundMeter::Levels RoundMeter::GetLevels() const
@@ -81,15 +78,24 @@ void RoundMeter::paint (juce::Graphics& g)
     repaintTimer.Update();
     const bool deactivated = globalData->deactivate;
     const auto& image = deactivated ? greyFace : face;
-    g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
+    if (image != shownFace.GetSource())
+        shownFace.SetSource (image);
+    shownFace.Draw (g, getWidth(), getHeight());
     if (deactivated)
         return;
 
     const auto shown = GetLevels();
-    const auto scale = (float) getWidth() / 155.0f;
-    const auto boundary = 30.0f * scale; // radius between the two ring sets
-    PaintInnerRings (g, shown.first, scale, boundary);
-    PaintOuterRings (g, shown.second, scale, boundary);
+    if (rings.getBounds() != getLocalBounds() || shown.first != ringsLevels.first || shown.second != ringsLevels.second)
+    {
+        rings = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics ringsGraphics (rings);
+        const auto scale = (float) getWidth() / 155.0f;
+        const auto boundary = 30.0f * scale; // radius between the two ring sets
+        PaintInnerRings (ringsGraphics, shown.first, scale, boundary);
+        PaintOuterRings (ringsGraphics, shown.second, scale, boundary);
+        ringsLevels = shown;
+    }
+    g.drawImageAt (rings, 0, 0);
 }
 
 // Circles from diameter boundary - level up to the boundary; the smallest are

@@ -3,6 +3,7 @@
 #include "Core/Flag.h"
 
 #include "MeterRepaintTimer.h"
+#include "UI/ScaledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,11 +29,16 @@ public:
         float second = 0.0f;
     };
 
-    /** Decodes the embedded meter face and makes its grey copy. Message thread. */
+    /** A meter without a face yet (the editor gives it the process's shared face when
+        it opens, SetFace): it draws only its rings until then. Message thread. */
     explicit RoundMeter (GlobalData* globalDataToUse);
 
-    /** The same with a face of the caller's. Message thread. */
+    /** A meter with a face of the caller's and its grey copy made here. Message thread. */
     RoundMeter (GlobalData* globalDataToUse, juce::Image faceToShow);
+
+    /** Shows this face, and the grey one while the plug-in is deactivated (shared
+        pictures, not copied); repaints. Message thread. */
+    void SetFace (juce::Image faceToShow, juce::Image greyFaceToShow);
 
     ~RoundMeter() override;
 
@@ -65,6 +71,12 @@ private:
 
     GlobalData* globalData;
     juce::Image face, greyFace;
+    ScaledPicture shownFace; // kept at the meter's size: the face is the largest part of a paint
+    // The rings as last drawn, for the levels and the size they were drawn at: a paint
+    // that another component's repaint asks for (a knob beside the meter, the frame over
+    // it) copies them instead of stroking up to a hundred circles again.
+    juce::Image rings;
+    Levels ringsLevels;
 
     mutable std::mutex levelLock;
     Levels levels;

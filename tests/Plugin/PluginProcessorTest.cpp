@@ -8,6 +8,14 @@
 #include <atomic>
 #include <thread>
 
+#if JUCE_LINUX
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#endif
+
 namespace
 {
 juce::MemoryBlock HostState (const juce::String& xml)
@@ -273,3 +281,95 @@ TEST_F (Processor, PassesAudioThroughUntouched)
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), original.getReadPointer (ch), 64 * sizeof (float)), 0);
 }
+
+#if JUCE_LINUX
+namespace
+{
+/** What this process has of child processes: the CPU time of those it has waited for,
+    and those still there (running or not yet waited for). */
+struct ChildTrace
+{
+    double waitedForCpuMs = 0.0;
+    int present = 0;
+
+    static ChildTrace Now()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_CHILDREN, &usage);
+        const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+        ChildTrace trace { ms (usage.ru_utime) + ms (usage.ru_stime), 0 };
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            trace.present += juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), true).size();
+        return trace;
+    }
+
+    bool StartedOneSince (const ChildTrace& before) const
+    {
+        return waitedForCpuMs > before.waitedForCpuMs || present > before.present;
+    }
+};
+
+/** The Unix-domain sockets this process has open. The processor uses none; JUCE's Desktop
+    opens one to the display server when it is made. */
+int UnixSocketsOpen()
+{
+    std::set<std::string> unixInodes;
+    std::ifstream table ("/proc/net/unix");
+    std::string line;
+    std::getline (table, line); // the header
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string field;
+        for (int i = 0; i < 7 && fields >> field; ++i)
+            if (i == 6)
+                unixInodes.insert (field);
+    }
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink (fd.path(), error).string();
+        if (target.rfind ("socket:[", 0) == 0 && unixInodes.count (target.substr (8, target.size() - 9)) > 0)
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+// JUCE's Desktop (which the first slider makes) starts "gsettings" on Linux to read the
+// desktop settings: a host loading a session of many instances must not fork once per
+// instance. The knob values live without sliders until an editor needs them. Every test
+// runs in a process of its own (ctest), so the first slider here is the process's first.
+TEST (ProcessorWithoutEditor, StartsNoChildProcessAndItsKnobSlidersStartAtTheValuesSetMeanwhile)
+{
+    const auto before = ChildTrace::Now();
+    const auto socketsBefore = UnixSocketsOpen();
+    std::unique_ptr<KlangwolkendeckeProcessor> processor;
+    onMessageThread ([&] {
+        processor = std::make_unique<KlangwolkendeckeProcessor>();
+        processor->Tick();
+        const auto state = KnobState ({ "0.3", "0.456", "1.7" });
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->setParameter (3, 0.25f);
+        processor->Tick();
+    });
+    EXPECT_FALSE (ChildTrace::Now().StartedOneSince (before));
+    EXPECT_EQ (UnixSocketsOpen(), socketsBefore) << "no Desktop, no display connection";
+
+    onMessageThread ([&] {
+        // On the sliders' grid, clamped to their range, as the sliders would have kept them.
+        const float expected[] = { 0.3f, 0.46f, 1.0f, 0.25f };
+        for (int i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_FLOAT_EQ (processor->getParameter (i), expected[i]);
+            EXPECT_FLOAT_EQ ((float) processor->GetKnob (i)->getValue(), expected[i]);
+        }
+    });
+    // The first slider made the Desktop, and with it the display connection (the tests'
+    // display runs a settings daemon, so JUCE asks it instead of starting "gsettings").
+    EXPECT_GT (UnixSocketsOpen(), socketsBefore);
+    onMessageThread ([&] { processor.reset(); });
+}
+#endif

@@ -686,7 +686,7 @@ TEST_F (EditorTest, SecondEditorDecodesNoPictureAgain)
 {
     OpenEditorAndLoad();
     const auto decoded = processor->ShareEditorImages()->DecodeCount();
-    EXPECT_EQ (decoded, 6);
+    EXPECT_EQ (decoded, 10); // six of the editor, the meter face and the four button pictures
     CloseEditor();
 
     auto second = std::make_unique<KlangwolkendeckeProcessor*> (nullptr);
@@ -738,4 +738,36 @@ TEST_F (EditorTest, InstanceNumberStaysOffThePresetBrowser)
         secondEditor.reset();
         second.reset();
     });
+}
+
+TEST_F (EditorTest, FirstFrameShowsTheFrontPlateWhileThePicturesLoad)
+{
+    onMessageThread ([&] {
+        editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+        ASSERT_TRUE (editor->IsLoading());
+        const auto frame = Snapshot (*editor);
+        const auto plate = editor->GetFrontPlate().GetImage();
+        ASSERT_EQ (plate.getBounds(), editor->getLocalBounds()) << "made at the editor's size";
+        // Points the logo does not cover.
+        for (auto [x, y] : { std::pair { 20, 20 }, std::pair { 100, 140 }, std::pair { 800, 100 } })
+            EXPECT_EQ (frame.getPixelAt (x, y), plate.getPixelAt (x, y)) << x << ", " << y;
+    });
+}
+
+TEST_F (EditorTest, PicturesAreMadeAgainForANewGuiSizeWhileTheOldOnesServe)
+{
+    OpenEditorAndLoad();
+    const auto sizes = [&] {
+        return onMessageThreadResult ([&] {
+            return std::pair { editor->GetFrontPlate().GetImage().getWidth(), processor->GetKnob (0)->GetFilmstrip().getWidth() };
+        });
+    };
+    EXPECT_EQ (sizes(), (std::pair { 880, 66 }));
+
+    onMessageThread ([&] {
+        processor->GetGlobalData().guiSize = 1.0f;
+        editor->resized();
+        EXPECT_EQ (editor->GetFrontPlate().GetImage().getWidth(), 880) << "the old ones serve meanwhile";
+    });
+    EXPECT_TRUE (waitUntil ([&] { return sizes() == std::pair { 1600, 120 }; }, waitMs));
 }

@@ -163,6 +163,34 @@ TEST_F (RoundMeterTest, LevelsSetOnAWorkerAreRepaintedOnTheMessageThreadWhileSho
     onMessageThread ([&] { editor.reset(); });
 }
 
+// A device reporting a steady level sends the same levels every 10 ms: the meter (and the
+// pictures around it) is repainted only when what it shows changes.
+TEST_F (RoundMeterTest, RepaintsOnlyWhenTheLevelsChange)
+{
+    onMessageThread ([&] {
+        auto* probe = new RepaintProbe(); // owned by the meter
+        meter->setCachedComponentImage (probe);
+        meter->setVisible (true); // a hidden component repaints nothing
+        const auto shown = probe->Repaints();
+        const struct
+        {
+            float first, second;
+            int repaints;
+        } steps[] = {
+            { 25.0f, 25.0f, 1 },
+            { 25.0f, 25.0f, 1 }, // the same again
+            { 25.0f, 0.0f, 2 },  // level 2 falls by 1
+            { 30.0f, 24.0f, 3 },
+        };
+        for (const auto& step : steps)
+        {
+            meter->SetLevels (step.first, step.second);
+            meter->RepaintIfChanged();
+            EXPECT_EQ (probe->Repaints() - shown, step.repaints) << step.first << ", " << step.second;
+        }
+    });
+}
+
 TEST_F (RoundMeterTest, AWorkerMaySetLevelsWhileTheMessageThreadPaints)
 {
     std::atomic<bool> feeding { true };

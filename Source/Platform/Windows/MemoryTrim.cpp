@@ -1,0 +1,4 @@
+#include "Platform/MemoryTrim.h"
+
+// The Windows heap gives large freed blocks back to the system itself.
+void MemoryTrim::ReturnFreedMemory() {}
