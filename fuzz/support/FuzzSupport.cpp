@@ -34,11 +34,15 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 
     // Static objects are destroyed in the reverse order of their making, exit
-    // handlers included. A processor made and dropped here makes every static
-    // object that JUCE keeps for one (the timer thread, the list of objects
-    // deleted at shut-down, the leak counters), so the handler registered after
-    // it runs before they are gone.
-    std::make_unique<KlangwolkendeckeProcessor>().reset();
+    // handlers included. A processor made and dropped here, with the knobs that
+    // the first reader of a knob makes, makes every static object that JUCE
+    // keeps for one (the timer thread, the desktop, the list of objects deleted
+    // at shut-down, the leak counters), so the handler registered after it runs
+    // before they are gone.
+    {
+        KlangwolkendeckeProcessor first;
+        first.GetKnob (0);
+    }
     Fuzz::RunPendingMessages();
     std::atexit (ShutDown);
     return 0;
