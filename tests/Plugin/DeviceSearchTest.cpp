@@ -229,6 +229,10 @@ TEST_F (ProcessorInstances, ClosingDuringASearchEndsTheSearch)
 
     auto& a = Open();
     ASSERT_TRUE (waitUntil ([&] { return a.GetGlobalData().deviceSearchRunning == 1; }, 5000));
+    // The flag goes up before the search's worker runs, and a silent device shows nothing of a
+    // probe; two seconds into the first 5 s probe the worker is inside it even on a busy machine
+    // (closed earlier, the worker would not search at all).
+    juce::Thread::sleep (2000);
     Close (a);
 
     // The close ends the probe under way; the search sees the shut-down and ends, on what
