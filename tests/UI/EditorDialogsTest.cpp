@@ -112,7 +112,7 @@ TEST_F (EditorDialogs, EscapeLeavesTheInstanceUnconnectedOnTheNotFoundPage)
     ASSERT_TRUE (WaitForAlert ("More then one device found"));
     onMessageThread ([] {
         auto* box = DesktopWindows<juce::AlertWindow> ("More then one device found").getFirst();
-        static_cast<juce::Component*> (box)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     });
 
     ASSERT_TRUE (waitUntil ([this] { return Page() == Editor::deviceNotFoundPage; }, 10000));
@@ -139,6 +139,24 @@ TEST_F (EditorDialogs, ClosingTheEditorCancelsItsOpenDialog)
     Data().Request (GlobalData::DialogRequest::chooseDevice).Raise();
     OpenEditor();
     EXPECT_TRUE (WaitForAlert ("More then one device found"));
+}
+
+// A host may remove the plug-in right after closing its window, before the message loop turns
+// again: an open box is gone by the time the editor is, and nothing answers it later.
+TEST_F (EditorDialogs, ClosingTheEditorClosesAnOpenBoxAtOnce)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Hall.fxb");
+    ASSERT_TRUE (preset.replaceWithText ("kept"));
+    Data().presetSavePath.Set (preset.getFullPathName());
+    onMessageThread ([&] {
+        processor->SafeCustomPreset();
+        EXPECT_EQ (DesktopWindows<juce::AlertWindow> ("Preset already exists").size(), 1);
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_EQ (DesktopWindows<juce::AlertWindow> ("Preset already exists").size(), 0);
+    });
+
+    EXPECT_FALSE (waitUntil ([&] { return preset.loadFileAsString() != "kept"; }, 500));
 }
 
 TEST_F (EditorDialogs, ARightPressOnTheEditorOpensItsMenuWhichClosesWithIt)
