@@ -96,6 +96,12 @@ bool DeviceChoiceDialog::keyPressed (const juce::KeyPress& key, juce::Component*
     return true;
 }
 
+void DeviceChoiceDialog::componentVisibilityChanged (juce::Component& component)
+{
+    if (! component.isVisible())
+        Answer (cancelValue);
+}
+
 void DeviceChoiceDialog::Answer (int value)
 {
     if (finished || resultReady)
@@ -112,6 +118,7 @@ DeviceChoiceDialog::~DeviceChoiceDialog()
     Finish();
     window->getComboBoxComponent (listName)->removeKeyListener (this);
     window->removeKeyListener (this);
+    window->removeComponentListener (this);
     window->setLookAndFeel (nullptr);
 }
 
@@ -140,6 +147,7 @@ void DeviceChoiceDialog::Show()
     // Without modal state, so that a host closing the editor meanwhile deletes it at once; the
     // window and its buttons belong to this dialog, which notes their answer for Finish.
     MessageBoxes::ShowWithoutModalState (*window, [this] (int value) { Answer (value); });
+    window->addComponentListener (this);
 }
 
 void DeviceChoiceDialog::Finish()

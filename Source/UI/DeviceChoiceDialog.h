@@ -24,7 +24,8 @@ struct ProductProfile;
     arrives through the window's buttons (the window has no modal state: a host may close the
     editor with the dialog open, and the dialog goes with it at once) and is acted on by
     Finish. Message thread. */
-class DeviceChoiceDialog : private juce::KeyListener
+class DeviceChoiceDialog : private juce::KeyListener,
+                           private juce::ComponentListener
 {
 public:
     enum class Kind
@@ -73,6 +74,9 @@ private:
 
     /** Enter on the list: OK with the row the list shows; Escape anywhere: cancelled. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    /** The window hidden by anything but Finish: cancelled. */
+    void componentVisibilityChanged (juce::Component& component) override;
 
     /** Notes the first answer for Finish. */
     void Answer (int value);

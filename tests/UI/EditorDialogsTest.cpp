@@ -128,6 +128,7 @@ TEST_F (EditorDialogs, ClosingTheEditorCancelsItsOpenDialog)
     Data().Request (GlobalData::DialogRequest::allOccupied).Raise();
     ASSERT_TRUE (WaitForAlert ("More then one device found"));
     EXPECT_TRUE (Data().choicePending.IsSet());
+    EXPECT_EQ (onMessageThreadResult ([] { return juce::Component::getCurrentlyModalComponent(); }), nullptr);
 
     CloseEditor();
     EXPECT_EQ (CountWindows<juce::AlertWindow> ("More then one device found"), 0);
@@ -151,6 +152,9 @@ TEST_F (EditorDialogs, ClosingTheEditorClosesAnOpenBoxAtOnce)
     onMessageThread ([&] {
         processor->SafeCustomPreset();
         EXPECT_EQ (DesktopWindows<juce::AlertWindow> ("Preset already exists").size(), 1);
+        // Nothing modal: a VST2 host closing the window then would make JUCE defer the
+        // editor's deletion.
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
         processor->editorBeingDeleted (editor.get());
         editor.reset();
         EXPECT_EQ (DesktopWindows<juce::AlertWindow> ("Preset already exists").size(), 0);
