@@ -2,9 +2,11 @@
 
 #include "Conversions.h"
 #include "WriteLog.h"
+#include "UI/MessageBoxes.h"
 
 GlobalData::GlobalData (std::shared_ptr<const ProductProfile> profileToUse)
-    : lastKnobSendTimeMs (juce::Time::currentTimeMillis()),
+    : messageBoxes (std::make_shared<MessageBoxes>()),
+      lastKnobSendTimeMs (juce::Time::currentTimeMillis()),
       profile (std::move (profileToUse))
 {
 }

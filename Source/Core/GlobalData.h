@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class MessageBoxes;
+
 /** The per-instance mailbox and settings record. Parts of the plug-in tell each
     other things by writing its fields: a request is a Flag that the polling side
     takes, a result a plain value, a list a DeviceList.
@@ -95,6 +97,10 @@ public:
     void SetAutoGain (bool shouldBeOn);
 
     std::shared_ptr<const ProductProfile> GetProfile() const { return profile; }
+
+    /** This instance's message boxes and questions; the editor closes them when it goes, the
+        processor shuts them when the instance goes. Message thread only. */
+    const std::shared_ptr<MessageBoxes> messageBoxes;
 
     //==============================================================================
     // Requests between the parts.

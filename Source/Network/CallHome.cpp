@@ -10,6 +10,7 @@
 #include "Platform/SystemName.h"
 #include "Platform/UserFolders.h"
 #include "Platform/WebBrowser.h"
+#include "UI/MessageBoxes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -116,53 +117,60 @@ juce::URL PageOnSite (const std::string& path)
     return juce::URL (CallHome::SiteAddress() + juce::String (path));
 }
 
-void ShowUnavailable()
+void ShowUnavailable (MessageBoxes& boxes)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection");
+    boxes.ShowMessage (juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection");
 }
 
 // The on-demand check's box for an answer; message thread.
-void ShowManualAnswer (const UpdateAnswer::Result& answer)
+void ShowManualAnswer (MessageBoxes& boxes, const UpdateAnswer::Result& answer)
 {
     switch (answer.kind)
     {
         case UpdateAnswer::Kind::update:
         {
             const auto page = juce::String (answer.link);
-            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
-                                                "Plug-In update available",
-                                                "Do you want to download the latest version of the Plug-In?",
-                                                "Download",
-                                                "Cancel",
-                                                nullptr,
-                                                juce::ModalCallbackFunction::create ([page] (int result) { CallHome::ManuelUpdate_AlertWindowResultWorker (result, page); }));
+            boxes.ShowOkCancel (juce::MessageBoxIconType::NoIcon,
+                                "Plug-In update available",
+                                "Do you want to download the latest version of the Plug-In?",
+                                "Download",
+                                "Cancel",
+                                [page] (int result) { CallHome::ManuelUpdate_AlertWindowResultWorker (result, page); });
             return;
         }
         case UpdateAnswer::Kind::noUpdate:
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Perfect", "you are on the latest version");
+            boxes.ShowMessage (juce::MessageBoxIconType::InfoIcon, "Perfect", "you are on the latest version");
             return;
         case UpdateAnswer::Kind::unavailable:
         case UpdateAnswer::Kind::malformed:
             // An answer we cannot use is no better than none from the user's side.
-            ShowUnavailable();
+            ShowUnavailable (boxes);
             return;
     }
 }
 
 // The daily check's question; message thread.
-void ShowDailyQuestion (const std::string& link)
+void ShowDailyQuestion (MessageBoxes& boxes, const std::string& link)
 {
     const auto page = juce::String (link);
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
-                                        "Plug-in update available",
-                                        "Do you want to download the latest version of the plug-in?",
-                                        "OK",
-                                        "Cancel",
-                                        nullptr,
-                                        juce::ModalCallbackFunction::create ([page] (int result) {
-                                            if (result != 0)
-                                                WebBrowser::Open (PageOnSite (page.toStdString()));
-                                        }));
+    boxes.ShowOkCancel (juce::MessageBoxIconType::QuestionIcon,
+                        "Plug-in update available",
+                        "Do you want to download the latest version of the plug-in?",
+                        "OK",
+                        "Cancel",
+                        [page] (int result) {
+                            if (result != 0)
+                                WebBrowser::Open (PageOnSite (page.toStdString()));
+                        });
+}
+
+// Shows a box of the instance's list on the message thread, unless the instance is gone by then.
+void ShowLater (std::weak_ptr<MessageBoxes> boxes, std::function<void (MessageBoxes&)> show)
+{
+    juce::MessageManager::callAsync ([boxes = std::move (boxes), show = std::move (show)] {
+        if (const auto alive = boxes.lock())
+            show (*alive);
+    });
 }
 } // namespace
 
@@ -204,7 +212,7 @@ void CallHome::AutomaticUpdate()
     if (! answer || answer->kind != UpdateAnswer::Kind::update)
         return;
 
-    juce::MessageManager::callAsync ([link = answer->link] { ShowDailyQuestion (link); });
+    ShowLater (globalData->messageBoxes, [link = answer->link] (MessageBoxes& boxes) { ShowDailyQuestion (boxes, link); });
     WriteLog (0, "Delete Choose Device and v3", source, __LINE__, sharedLogFolder);
     WriteLog (0, "Delete Choose Device and v3 done", source, __LINE__, sharedLogFolder);
 }
@@ -215,14 +223,15 @@ int CallHome::ManuelUpdate()
     const auto version = profile->versionText;
     const auto logFolder = profile->productName;
 
-    const bool started = DetachedWorker::Start ("Update Check", [serial, version, logFolder] {
+    const std::weak_ptr<MessageBoxes> boxes = globalData->messageBoxes;
+    const bool started = DetachedWorker::Start ("Update Check", [serial, version, logFolder, boxes] {
         const auto answer = AskServer (serial, version, true);
         if (! answer)
         {
             WriteLog (1, "Update check: no answer from the update server", source, __LINE__, logFolder);
             return;
         }
-        juce::MessageManager::callAsync ([result = *answer] { ShowManualAnswer (result); });
+        ShowLater (boxes, [result = *answer] (MessageBoxes& shown) { ShowManualAnswer (shown, result); });
     });
     if (! started)
         WriteLog (1, "Update check not started", source, __LINE__, logFolder);

@@ -9,6 +9,7 @@
 #include "Network/PluginCommunication.h"
 #include "UI/KWDWaveMeter.h"
 #include "UI/Knob.h"
+#include "UI/MessageBoxes.h"
 #include "UI/MyImageButton.h"
 #include "UI/EditorImages.h"
 #include "UI/EditorWorkers.h"
@@ -122,8 +123,10 @@ KlangwolkendeckeProcessor::~KlangwolkendeckeProcessor()
     // only after the waits above, so that no worker can need the message thread then.
     const juce::MessageManagerLock messageThreadLock;
 
-    // No window of this instance stays open; an open connect dialog counts as cancelled.
+    // No window of this instance stays open, and none opens any more; an open connect dialog
+    // counts as cancelled, an open box as unanswered.
     secondaryWindows->CloseAll();
+    globalData->messageBoxes->Shut();
     for (auto& knob : knobs)
         knob.reset();
     waveMeter.reset();

@@ -4,6 +4,7 @@
 #include "Core/Conversions.h"
 #include "Core/WriteLog.h"
 #include "Core/XmlText.h"
+#include "UI/MessageBoxes.h"
 
 #include <string_view>
 
@@ -64,13 +65,14 @@ int KlangwolkendeckeProcessor::SafeCustomPreset()
         if (askToReplace)
             askToReplace (std::move (question));
         else
-            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
-                                                "Preset already exists",
-                                                "This Preset already exists. Do you want to replace it?",
-                                                "Ok",
-                                                "Cancel",
-                                                nullptr,
-                                                question.release());
+            globalData->messageBoxes->ShowOkCancel (juce::MessageBoxIconType::NoIcon,
+                                                    "Preset already exists",
+                                                    "This Preset already exists. Do you want to replace it?",
+                                                    "Ok",
+                                                    "Cancel",
+                                                    [answer = std::shared_ptr<ReplaceQuestion> (std::move (question))] (int result) {
+                                                        answer->modalStateFinished (result);
+                                                    });
         // The preset page refreshes its list at once, while the question is still open.
         globalData->presetWritten.Raise();
         return presetQuestionAsked;

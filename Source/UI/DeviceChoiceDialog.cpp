@@ -3,6 +3,7 @@
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "FocusRingLookAndFeel.h"
+#include "MessageBoxes.h"
 
 namespace
 {
@@ -63,11 +64,14 @@ void DeviceChoiceDialog::PrepareKeyboard()
 {
     // Tab order: the list, OK, Cancel. The focus starts on the list, where the arrow keys
     // move the selection, and Enter there is OK with the row it shows (the list itself
-    // would open its pop-up instead).
+    // would open its pop-up instead). Escape cancels (the window's own Escape would end a
+    // modal state the window has not).
     auto* list = window->getComboBoxComponent (listName);
     list->setExplicitFocusOrder (1);
     ShowsKeyboardFocus (*list);
     list->addKeyListener (this);
+    window->setEscapeKeyCancels (false);
+    window->addKeyListener (this);
     int order = 2;
     for (auto* child : window->getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
@@ -77,12 +81,33 @@ void DeviceChoiceDialog::PrepareKeyboard()
         }
 }
 
-bool DeviceChoiceDialog::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool DeviceChoiceDialog::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
-    if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        Answer (cancelValue);
+        return true;
+    }
+    if (! key.isKeyCode (juce::KeyPress::returnKey) || origin != window->getComboBoxComponent (listName))
         return false;
     window->triggerButtonClick ("OK");
     return true;
+}
+
+void DeviceChoiceDialog::componentVisibilityChanged (juce::Component& component)
+{
+    if (! component.isVisible())
+        Answer (cancelValue);
+}
+
+void DeviceChoiceDialog::Answer (int value)
+{
+    if (finished || resultReady)
+        return;
+    result = value;
+    resultReady = true;
 }
 
 DeviceChoiceDialog::~DeviceChoiceDialog()
@@ -92,6 +117,8 @@ DeviceChoiceDialog::~DeviceChoiceDialog()
         result = cancelValue;
     Finish();
     window->getComboBoxComponent (listName)->removeKeyListener (this);
+    window->removeKeyListener (this);
+    window->removeComponentListener (this);
     window->setLookAndFeel (nullptr);
 }
 
@@ -117,17 +144,10 @@ void DeviceChoiceDialog::Show()
 {
     globalData->choicePending.Raise();
 
-    // The window belongs to this dialog; the callback only notes the result and reaches
-    // nothing once the window is gone.
-    auto safeWindow = juce::Component::SafePointer<juce::AlertWindow> (window.get());
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([this, safeWindow] (int value) {
-                                 if (safeWindow == nullptr || finished)
-                                     return;
-                                 result = value;
-                                 resultReady = true;
-                             }),
-                             false);
+    // Without modal state, so that a host closing the editor meanwhile deletes it at once; the
+    // window and its buttons belong to this dialog, which notes their answer for Finish.
+    MessageBoxes::ShowWithoutModalState (*window, [this] (int value) { Answer (value); });
+    window->addComponentListener (this);
 }
 
 void DeviceChoiceDialog::Finish()
@@ -142,7 +162,5 @@ void DeviceChoiceDialog::Finish()
     else
         globalData->CancelChoice();
 
-    if (window->isCurrentlyModal())
-        window->exitModalState (cancelValue);
     window->setVisible (false);
 }

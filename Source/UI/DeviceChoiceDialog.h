@@ -21,9 +21,11 @@ struct ProductProfile;
     focus starts on the list (arrow keys move its selection), Tab goes on to OK and Cancel,
     Enter is OK with the selected row unless Cancel has the focus, and Escape cancels; the
     focused control shows a ring when the window's look and feel draws one. The result
-    arrives through the window's modal callback, which never reaches a destroyed dialog, and
-    is acted on by Finish. Message thread. */
-class DeviceChoiceDialog : private juce::KeyListener
+    arrives through the window's buttons (the window has no modal state: a host may close the
+    editor with the dialog open, and the dialog goes with it at once) and is acted on by
+    Finish. Message thread. */
+class DeviceChoiceDialog : private juce::KeyListener,
+                           private juce::ComponentListener
 {
 public:
     enum class Kind
@@ -47,8 +49,8 @@ public:
     /** Takes the cancel path unless the dialog was answered or superseded. */
     ~DeviceChoiceDialog() override;
 
-    /** Raises GlobalData::choicePending and shows the window modally without blocking, the
-        first row preselected. */
+    /** Raises GlobalData::choicePending and shows the window in front, the first row
+        preselected. */
     void Show();
 
     /** True once the window was dismissed and Finish has still to act on it. */
@@ -70,8 +72,14 @@ private:
     void ReadRows();
     void PrepareKeyboard();
 
-    /** Enter on the list: OK with the row the list shows. */
+    /** Enter on the list: OK with the row the list shows; Escape anywhere: cancelled. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    /** The window hidden by anything but Finish: cancelled. */
+    void componentVisibilityChanged (juce::Component& component) override;
+
+    /** Notes the first answer for Finish. */
+    void Answer (int value);
 
     const Kind kind;
     std::shared_ptr<GlobalData> globalData;

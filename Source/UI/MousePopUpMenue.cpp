@@ -5,6 +5,7 @@
 #include "Core/ProductProfile.h"
 #include "Core/WriteLog.h"
 #include "InWindowMenu.h"
+#include "MessageBoxes.h"
 #include "Network/CallHome.h"
 #include "Platform/IPv4Address.h"
 #include "Platform/WebBrowser.h"
@@ -120,7 +121,7 @@ void MousePopUpMenue::TakeResult()
 
 void MousePopUpMenue::ShowIpAddress()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "IP address", juce::String (globalData->GetIp()), {});
+    globalData->messageBoxes->ShowMessage (juce::MessageBoxIconType::NoIcon, "IP address", juce::String (globalData->GetIp()));
 }
 
 void MousePopUpMenue::OpenInBrowser()

@@ -8,6 +8,7 @@
 #include "UI/DeviceDialogs.h"
 #include "UI/EditorImages.h"
 #include "UI/KWDWaveMeter.h"
+#include "UI/MessageBoxes.h"
 #include "UI/ManuelOverWriteBtn.h"
 #include "UI/MyImageButton.h"
 #include "UI/RoundMeter.h"
@@ -141,6 +142,10 @@ KlangwolkendeckeEditor::~KlangwolkendeckeEditor()
         owner.GetKnob (i)->removeListener (this);
     for (auto& ok : okButtons)
         ok.setLookAndFeel (nullptr);
+
+    // The boxes and questions it opened go with it, at once: a host may remove the plug-in
+    // right after closing the window, before another turn of the message loop.
+    globalData.messageBoxes->CloseAll();
 
     // The borrowed knobs, buttons and meters stay with the processor.
     removeAllChildren();

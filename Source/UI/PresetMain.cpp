@@ -105,7 +105,7 @@ void PresetMain::BuildColumn (int level, const juce::File& folder)
     const bool sameFolder = slot != nullptr && slot->GetFolder() == folder;
     const auto scrolled = sameFolder ? slot->GetTable().getVerticalPosition() : 0.0;
 
-    slot = std::make_unique<TableDemoComponent> (folder, levelEntries[(size_t) level], levelFolderName[(size_t) level], level, scale, *store);
+    slot = std::make_unique<TableDemoComponent> (folder, levelEntries[(size_t) level], levelFolderName[(size_t) level], level, scale, *store, *globalData.messageBoxes);
     addChildComponent (*slot);
     deepestShown = level;
     LayOutColumns();

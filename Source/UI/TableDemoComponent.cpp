@@ -1,6 +1,7 @@
 #include "TableDemoComponent.h"
 
 #include "InWindowMenu.h"
+#include "MessageBoxes.h"
 #include "Platform/FileSystem.h"
 
 #include <BinaryData.h>
@@ -26,14 +27,16 @@ TableDemoComponent::TableDemoComponent (juce::File folderToShow,
                                         juce::String titleOfFolder,
                                         int levelOfColumn,
                                         float scaleAtCreation,
-                                        PresetStore& storeToUse)
+                                        PresetStore& storeToUse,
+                                        MessageBoxes& boxesToUse)
     : folderPath (std::move (folderToShow)),
       entries (std::move (entriesToShow)),
       folderName (std::move (titleOfFolder)),
       scale (scaleAtCreation),
       folderIcon (FolderIcon()),
       level (levelOfColumn),
-      store (storeToUse)
+      store (storeToUse),
+      boxes (boxesToUse)
 {
     // The columns behind a new one are hidden.
     store.KeepColumnsUpTo (level);
@@ -127,19 +130,18 @@ void TableDemoComponent::PasteFile (const juce::File& folder, int refreshLevel, 
 
     const bool fromBackground = variant == PasteVariant::background;
     juce::Component::SafePointer<TableDemoComponent> safeThis (this);
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
-                                        "Preset already exists",
-                                        fromBackground ? "This Preset already exists. Do you want to replace it?"
-                                                       : "This preset already exists. Do you want to replace it?",
-                                        fromBackground ? "OK" : "Ok",
-                                        "Cancel",
-                                        nullptr,
-                                        juce::ModalCallbackFunction::create ([safeThis, source, target, folder, refreshLevel] (int result) {
-                                            // The clipboard may have changed while the question was open:
-                                            // the answer is about the file it asked for.
-                                            if (result == 1 && safeThis != nullptr && safeThis->store.clipboardPath == source)
-                                                safeThis->CopyClipboardTo (target, folder, refreshLevel);
-                                        }));
+    boxes.ShowOkCancel (juce::MessageBoxIconType::NoIcon,
+                        "Preset already exists",
+                        fromBackground ? "This Preset already exists. Do you want to replace it?"
+                                       : "This preset already exists. Do you want to replace it?",
+                        fromBackground ? "OK" : "Ok",
+                        "Cancel",
+                        [safeThis, source, target, folder, refreshLevel] (int result) {
+                            // The clipboard may have changed while the question was open:
+                            // the answer is about the file it asked for.
+                            if (result == 1 && safeThis != nullptr && safeThis->store.clipboardPath == source)
+                                safeThis->CopyClipboardTo (target, folder, refreshLevel);
+                        });
 }
 
 void TableDemoComponent::CopyClipboardTo (const juce::File& target, const juce::File& folder, int refreshLevel)

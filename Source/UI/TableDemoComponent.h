@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MessageBoxes;
+
 /**
     One column of the preset browser: a two-column table that lists one folder's
     entries, sub-folders first, then files, with a folder icon in front of each
@@ -58,7 +60,8 @@ public:
                         juce::String titleOfFolder,
                         int levelOfColumn,
                         float scaleAtCreation,
-                        PresetStore& storeToUse);
+                        PresetStore& storeToUse,
+                        MessageBoxes& boxesToUse);
     ~TableDemoComponent() override;
 
     //==============================================================================
@@ -181,6 +184,7 @@ private:
     const juce::Image folderIcon;
     const int level;
     PresetStore& store;
+    MessageBoxes& boxes; // where its paste question opens
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableDemoComponent)
 };

@@ -132,6 +132,23 @@ protected:
         onMessageThread ([&] { editor.reset(); });
     }
 
+    /** The host closes the window and at once removes the plug-in, as a DAW does when the
+        plug-in is deleted with its window open; the process lives on, and the plug-in's
+        shutdown note is the last line of its log. (JUCE's VST3 host itself needs a round
+        between the two, see TearDown.) */
+    void CloseAndRemoveAtOnce()
+    {
+        onMessageThread ([&] {
+            editor.reset();
+            if (GetParam() == Format::vst2)
+                instance.reset();
+        });
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        onMessageThread ([&] { instance.reset(); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
+    }
+
     juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return origin + inEditor; }
 
     static bool WaitFor (const std::function<bool()>& shown)
@@ -216,18 +233,24 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     screen.Type ("again");
 
-    // The host closes the window and at once removes the plug-in, as a DAW does when the
-    // plug-in is deleted with its window open; the process lives on. (JUCE's VST3 host
-    // itself needs a round between the two, see TearDown.)
-    onMessageThread ([&] {
-        editor.reset();
-        if (GetParam() == Format::vst2)
-            instance.reset();
-    });
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-    onMessageThread ([&] { instance.reset(); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
+    CloseAndRemoveAtOnce();
+}
+
+TEST_P (EditorInHost, ClosesCleanlyWhileThePresetExistsQuestionIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenEditor());
+    ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
+    const auto saved = PresetRoot().getChildFile ("Presetname.fxb");
+    ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
+
+    // Save again with the same name: "Preset already exists" opens in the middle of the screen.
+    const juce::Point<int> screenCentre { 960, 540 };
+    const auto before = screen.PixelAt (screenCentre);
+    ASSERT_TRUE (ClickUntil (saveButton, [&] { return screen.PixelAt (screenCentre) != before; })) << Saved ("question");
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the question is painted
+
+    CloseAndRemoveAtOnce();
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, EditorInHost, testing::Values (Format::vst3, Format::vst2), NameOf);

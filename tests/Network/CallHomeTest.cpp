@@ -6,6 +6,7 @@
 #include "Platform/UserFolders.h"
 #include "Platform/WebBrowser.h"
 #include "Plugin/PluginProcessor.h"
+#include "UI/MessageBoxes.h"
 #include "UpdateServer.h"
 #include "WindowTestSupport.h"
 
@@ -42,6 +43,7 @@ protected:
     {
         CloseAllAlerts();
         EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 30000));
+        onMessageThread ([this] { parts.data->messageBoxes->CloseAll(); }); // as the editor does when it goes
     }
 
     std::vector<juce::String> Opened()

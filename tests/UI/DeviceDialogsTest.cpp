@@ -92,7 +92,7 @@ void ExpectCancelled (GlobalData& data)
 
 void PressEscape (DeviceChoiceDialog& dialog)
 {
-    onMessageThread ([&] { static_cast<juce::Component&> (dialog.GetWindow()).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    onMessageThread ([&] { dialog.GetWindow().getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); });
 }
 
 void Select (DeviceChoiceDialog& dialog, int row)

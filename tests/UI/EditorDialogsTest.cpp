@@ -112,7 +112,7 @@ TEST_F (EditorDialogs, EscapeLeavesTheInstanceUnconnectedOnTheNotFoundPage)
     ASSERT_TRUE (WaitForAlert ("More then one device found"));
     onMessageThread ([] {
         auto* box = DesktopWindows<juce::AlertWindow> ("More then one device found").getFirst();
-        static_cast<juce::Component*> (box)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     });
 
     ASSERT_TRUE (waitUntil ([this] { return Page() == Editor::deviceNotFoundPage; }, 10000));
@@ -128,6 +128,7 @@ TEST_F (EditorDialogs, ClosingTheEditorCancelsItsOpenDialog)
     Data().Request (GlobalData::DialogRequest::allOccupied).Raise();
     ASSERT_TRUE (WaitForAlert ("More then one device found"));
     EXPECT_TRUE (Data().choicePending.IsSet());
+    EXPECT_EQ (onMessageThreadResult ([] { return juce::Component::getCurrentlyModalComponent(); }), nullptr);
 
     CloseEditor();
     EXPECT_EQ (CountWindows<juce::AlertWindow> ("More then one device found"), 0);
@@ -139,6 +140,27 @@ TEST_F (EditorDialogs, ClosingTheEditorCancelsItsOpenDialog)
     Data().Request (GlobalData::DialogRequest::chooseDevice).Raise();
     OpenEditor();
     EXPECT_TRUE (WaitForAlert ("More then one device found"));
+}
+
+// A host may remove the plug-in right after closing its window, before the message loop turns
+// again: an open box is gone by the time the editor is, and nothing answers it later.
+TEST_F (EditorDialogs, ClosingTheEditorClosesAnOpenBoxAtOnce)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Hall.fxb");
+    ASSERT_TRUE (preset.replaceWithText ("kept"));
+    Data().presetSavePath.Set (preset.getFullPathName());
+    onMessageThread ([&] {
+        processor->SafeCustomPreset();
+        EXPECT_EQ (DesktopWindows<juce::AlertWindow> ("Preset already exists").size(), 1);
+        // Nothing modal: a VST2 host closing the window then would make JUCE defer the
+        // editor's deletion.
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_EQ (DesktopWindows<juce::AlertWindow> ("Preset already exists").size(), 0);
+    });
+
+    EXPECT_FALSE (waitUntil ([&] { return preset.loadFileAsString() != "kept"; }, 500));
 }
 
 TEST_F (EditorDialogs, ARightPressOnTheEditorOpensItsMenuWhichClosesWithIt)

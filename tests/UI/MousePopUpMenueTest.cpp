@@ -6,6 +6,7 @@
 #include "Platform/WebBrowser.h"
 #include "Plugin/PluginProcessor.h"
 #include "UI/AboutUs.h"
+#include "UI/MessageBoxes.h"
 #include "UI/SecondaryWindows.h"
 #include "UI/Settings_Document.h"
 #include "UpdateServer.h"
@@ -76,6 +77,7 @@ protected:
             menu.reset();
             editor.reset();
             windows->CloseAll();
+            parts.data->messageBoxes->CloseAll(); // as the editor does when it goes
         });
         EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 30000));
     }

@@ -6,6 +6,7 @@
 #include "ProcessorFixture.h"
 #include "Rendering.h"
 #include "UI/Knob.h"
+#include "UI/MessageBoxes.h"
 #include "UI/PluginEditor.h"
 
 using Cell = TableDemoComponent::EditableTextCustomComponent;
@@ -23,9 +24,11 @@ protected:
 
     void TearDown() override
     {
+        // The boxes go with the page, as with the editor.
         onMessageThread ([this] {
             PopupMenuTest::DismissMenus();
             page.reset();
+            globalData->messageBoxes->CloseAll();
         });
     }
 

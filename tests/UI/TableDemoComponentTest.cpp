@@ -1,3 +1,4 @@
+#include "UI/MessageBoxes.h"
 #include "UI/TableDemoComponent.h"
 
 #include "PopupMenuTestSupport.h"
@@ -21,6 +22,7 @@ protected:
             PopupMenuTest::DismissMenus();
             column.reset();
             store.reset();
+            boxes->CloseAll();
         });
     }
 
@@ -29,7 +31,7 @@ protected:
     {
         onMessageThread ([&] {
             column.reset();
-            column = std::make_unique<TableDemoComponent> (folder, ListOf (folder), folder.getFileName(), level, 0.1f, *store);
+            column = std::make_unique<TableDemoComponent> (folder, ListOf (folder), folder.getFileName(), level, 0.1f, *store, *boxes);
             column->revealToUser = [this] (const juce::File& file) { revealed.add (file.getFullPathName()); };
             column->setBounds (100, 100, 165, 150);
             column->addToDesktop (0);
@@ -64,6 +66,7 @@ protected:
 
     PopupMenuTest::DisplayTurn displayTurn;
     std::unique_ptr<PresetStore> store;
+    std::shared_ptr<MessageBoxes> boxes = std::make_shared<MessageBoxes>();
     std::unique_ptr<TableDemoComponent> column;
     juce::StringArray revealed;
 };

@@ -48,7 +48,7 @@ inline void CloseAllAlerts()
         auto& desktop = juce::Desktop::getInstance();
         for (int i = desktop.getNumComponents(); --i >= 0;)
             if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-                if (box->isCurrentlyModal())
-                    box->exitModalState (0);
+                if (auto* peer = box->getPeer(); peer != nullptr && box->isVisible())
+                    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     });
 }
