@@ -1,6 +1,6 @@
 #include "MessageBoxes.h"
 
-#include <algorithm>
+#include "OwnedWindows.h"
 
 MessageBoxes::~MessageBoxes()
 {
@@ -68,20 +68,12 @@ void MessageBoxes::Show (std::unique_ptr<juce::AlertWindow> box, Answer onAnswer
 
 void MessageBoxes::Destroy (juce::Component& box)
 {
-    const auto found = std::find_if (boxes.begin(), boxes.end(), [&] (const auto& b) { return b.get() == &box; });
-    if (found == boxes.end())
-        return;
-
-    // Out of the list first: a destructor may reach back here.
-    auto destroyed = std::move (*found);
-    boxes.erase (found);
+    OwnedWindows::Destroy (boxes, &box);
 }
 
 void MessageBoxes::CloseAll()
 {
-    auto closing = std::move (boxes);
-    boxes.clear();
-    closing.clear();
+    OwnedWindows::DestroyAll (boxes);
 }
 
 void MessageBoxes::Shut()

@@ -1,6 +1,6 @@
 #include "SecondaryWindows.h"
 
-#include <algorithm>
+#include "OwnedWindows.h"
 
 SecondaryWindows::~SecondaryWindows()
 {
@@ -23,18 +23,10 @@ void SecondaryWindows::Keep (std::unique_ptr<SecondaryWindow> window)
 
 void SecondaryWindows::Destroy (SecondaryWindow& window)
 {
-    const auto found = std::find_if (windows.begin(), windows.end(), [&] (const auto& w) { return w.get() == &window; });
-    if (found == windows.end())
-        return;
-
-    // Out of the list first: a destructor that ends something may reach back here.
-    auto destroyed = std::move (*found);
-    windows.erase (found);
+    OwnedWindows::Destroy (windows, &window);
 }
 
 void SecondaryWindows::CloseAll()
 {
-    auto closing = std::move (windows);
-    windows.clear();
-    closing.clear();
+    OwnedWindows::DestroyAll (windows);
 }
