@@ -7,6 +7,8 @@
 #include "Plugin/PluginProcessor.h"
 #include "TestSupport.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +40,27 @@ inline std::unique_ptr<DeviceSim::DeviceSimulator> StartDevice (int index, bool 
     }
     return device;
 }
+
+#ifdef KWD_DEVICESIM
+/** A simulated device in a child process of its own (kwd-devicesim), so that the CPU time
+    of this process is the plug-in's alone; the device ends with this object. */
+struct DeviceProcess
+{
+    juce::ChildProcess process;
+    ~DeviceProcess() { process.kill(); }
+};
+
+/** Device index (0: 127.0.0.2) streaming its reports in a child process; null when it
+    could not start. */
+inline std::unique_ptr<DeviceProcess> StartDeviceProcess (int index)
+{
+    auto device = std::make_unique<DeviceProcess>();
+    const juce::StringArray arguments { KWD_DEVICESIM, "--quiet", "--address", Address (index), "--serial", "KWD00000" + juce::String (index + 2), "--report-port", juce::String (firstReportPort + index) };
+    if (! device->process.start (arguments, 0))
+        return nullptr;
+    return device;
+}
+#endif
 
 /** Makes the processor take over a device's address, as a finished search does, and waits
     for its first report. */

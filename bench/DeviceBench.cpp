@@ -266,12 +266,11 @@ void MeasureCloseDuringSearch()
     instances. */
 void MeasureIdleCost()
 {
-    std::vector<std::unique_ptr<juce::ChildProcess>> devices;
+    std::vector<std::unique_ptr<DeviceProcess>> devices;
     for (int i = 0; i < 10; ++i)
     {
-        devices.push_back (std::make_unique<juce::ChildProcess>());
-        const juce::StringArray arguments { KWD_DEVICESIM, "--quiet", "--address", Address (i), "--serial", "KWD00000" + juce::String (i + 2), "--report-port", juce::String (firstReportPort + i) };
-        if (! devices.back()->start (arguments, 0))
+        devices.push_back (StartDeviceProcess (i));
+        if (devices.back() == nullptr)
             return NotMeasured ("idle", "CPU of connected instances", "a device did not start");
     }
 
@@ -306,8 +305,6 @@ void MeasureIdleCost()
                      baseline);
     }
     onMessageThread ([&] { processors.clear(); });
-    for (auto& device : devices)
-        device->kill();
 }
 
 void Run()

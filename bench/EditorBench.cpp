@@ -4,7 +4,9 @@
 //     the window's appearance, the first frame (and what it showed) and the first frame of
 //     the main page with its pictures; resident memory;
 //   - one frame's paint of the main page at GUI size 0.1 and 5;
-//   - CPU time per second of an open editor on the main page while the device reports.
+//   - CPU time per second of an open editor on the main page while the device reports, and
+//     of an empty JUCE window of its size.
+// The devices run in child processes (kwd-devicesim), so that only the plug-in is counted.
 // Runs in a private network namespace with a temporary HOME, on a virtual display.
 #include "BenchDevice.h"
 #include "BenchMain.h"
@@ -122,6 +124,24 @@ void ReportPictureMemory (KlangwolkendeckeProcessor& processor)
     std::printf ("| editor | pictures the process keeps for its editors at GUI size %.1f (pixels) | %.1f MiB |\n", (double) size, total);
 }
 
+/** CPU milliseconds per second of this process over 2 s while an empty JUCE window of that
+    size is on the desktop: the toolkit's own cost of a window (on Linux its vertical-blank
+    timer, 100 Hz on a display that names no refresh rate). */
+double CpuMsPerSecondWithEmptyWindow (juce::Rectangle<int> size)
+{
+    std::unique_ptr<juce::Component> window;
+    onMessageThread ([&] {
+        window = std::make_unique<juce::Component>();
+        window->setBounds (size);
+        window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window->setVisible (true);
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // as for the editor
+    const auto cpu = CpuMsPerSecondOver (2.0);
+    onMessageThread ([&] { window.reset(); });
+    return cpu;
+}
+
 void MeasureOpening (Instance& instance, const char* which)
 {
     const auto before = ResidentMiB();
@@ -189,13 +209,15 @@ void MeasurePaint (Instance& instance, float size)
 
 void Run()
 {
-    auto firstDevice = StartDevice (0, true);
-    auto secondDevice = StartDevice (1, true);
+    // In child processes: the CPU time of this process is then the plug-in's alone.
+    auto firstDevice = StartDeviceProcess (0);
+    auto secondDevice = StartDeviceProcess (1);
     if (firstDevice == nullptr || secondDevice == nullptr)
     {
         std::printf ("| editor | every row | not measured (a simulated device did not start) |\n");
         return;
     }
+    std::this_thread::sleep_for (std::chrono::seconds (1)); // until they listen
 
     Instance first, second;
     onMessageThread ([&] {
@@ -225,14 +247,17 @@ void Run()
     waitUntil ([&] { return ! workers->IsLoaderRunning(); }, waitMs);
 
     // The main page stays and is painted as the timer and the meters ask, while the device
-    // reports. Closed and open alternate, five 2 s windows each, so that what the rest of
-    // the machine does touches both alike; medians, the second instance gone.
+    // reports. Closed, open and an empty JUCE window of the editor's size (what every JUCE
+    // window costs, the editor's content aside) take turns, five 2 s windows each, so that
+    // what the rest of the machine does touches all alike; medians, the second instance gone.
     onMessageThread ([&] { second.processor.reset(); });
+    const auto size = onMessageThreadResult ([&] { return first.editor->getBounds(); });
     first.Close();
-    std::vector<double> closedWindows, openWindows;
+    std::vector<double> closedWindows, openWindows, emptyWindows;
     for (int round = 0; round < 5; ++round)
     {
         closedWindows.push_back (CpuMsPerSecondOver (2.0));
+        emptyWindows.push_back (CpuMsPerSecondWithEmptyWindow (size));
         first.Open();
         first.WaitForMainPage();
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the opening is not counted
@@ -242,12 +267,15 @@ void Run()
     }
     const auto closed = Median (closedWindows);
     const auto open = Median (openWindows);
+    const auto empty = Median (emptyWindows);
     const auto period = onMessageThreadResult ([&] { return first.editor->GetTimerPeriodMs(); });
-    std::printf ("| editor | CPU time of an open editor on the main page, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second (%.1f open, %.1f closed, medians of five 2 s windows each, alternating) |\n",
+    std::printf ("| editor | CPU time of an open editor on the main page, nothing on it changing, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second over the closed editor (%.1f open, %.1f closed); of it an empty JUCE window of the same size %.1f, the editor's own share %.1f (medians of five 2 s windows each, taking turns) |\n",
                  period,
                  open - closed,
                  open,
-                 closed);
+                 closed,
+                 empty - closed,
+                 open - empty);
     first.Close();
 
     onMessageThread ([&] { first.processor.reset(); });

@@ -21,7 +21,6 @@ MousePopUpMenue::MousePopUpMenue (std::shared_ptr<GlobalData> globalDataToUse,
       windows (std::move (windowsToUse)),
       editor (editorToServe)
 {
-    startTimer (20);
 }
 
 MousePopUpMenue::~MousePopUpMenue()
@@ -84,10 +83,17 @@ void MousePopUpMenue::ShowMenu()
     });
 }
 
-void MousePopUpMenue::SetResult (int id) noexcept
+void MousePopUpMenue::SetResult (int id)
 {
     resultId = id;
     resultPending = true;
+    startTimer (20);
+}
+
+void MousePopUpMenue::timerCallback()
+{
+    stopTimer();
+    TakeResult();
 }
 
 void MousePopUpMenue::TakeResult()

@@ -17,7 +17,8 @@ struct ProductProfile;
     The editor makes it listen to itself and every child. The menu is shown inside the editor's
     window with the editor as its target, so it closes when the editor goes, and its result
     never reaches a menu that is gone; the result is carried out by the menu's own 20 ms
-    timer. Windows it opens belong to the instance's secondary windows. Message thread. */
+    timer, which runs only while a result waits (an idle editor wakes for nothing). Windows
+    it opens belong to the instance's secondary windows. Message thread. */
 class MousePopUpMenue : public juce::MouseListener,
                         private juce::Timer
 {
@@ -35,7 +36,7 @@ public:
     static constexpr int maxDevices = 10;
     static constexpr int presetPage = 30;
 
-    /** Starts the timer; the editor shows the menu from its mouse presses. */
+    /** The editor shows the menu from its mouse presses. */
     MousePopUpMenue (std::shared_ptr<GlobalData> globalDataToUse,
                      std::shared_ptr<const ProductProfile> profileToUse,
                      std::shared_ptr<SecondaryWindows> windowsToUse,
@@ -55,8 +56,8 @@ public:
     /** Carries out a result that waits (what the timer does). */
     void TakeResult();
 
-    /** Stores a menu result as the menu's callback does. */
-    void SetResult (int id) noexcept;
+    /** Stores a menu result as the menu's callback does and starts the timer that carries it out. */
+    void SetResult (int id);
 
     void ShowIpAddress();
     void OpenInBrowser();
@@ -68,7 +69,7 @@ public:
     void ChangeDevice (int n);
 
 private:
-    void timerCallback() override { TakeResult(); }
+    void timerCallback() override;
 
     std::shared_ptr<GlobalData> globalData;
     std::shared_ptr<const ProductProfile> profile;

@@ -54,8 +54,6 @@ PresetMain::PresetMain (const ProductProfile& profileToUse, GlobalData& globalDa
     store = std::make_unique<PresetStore> (root);
     findPresetObjects (root, -1);
     BuildColumn (0, root);
-
-    startTimer (tickMs);
 }
 
 PresetMain::~PresetMain()
@@ -63,6 +61,14 @@ PresetMain::~PresetMain()
     stopTimer();
     saveButton.removeListener (this);
     columns.clear(); // they borrow the store
+}
+
+void PresetMain::visibilityChanged()
+{
+    if (isVisible())
+        startTimer (tickMs);
+    else
+        stopTimer();
 }
 
 void PresetMain::SetScale (float newScale)

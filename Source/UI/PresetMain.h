@@ -81,6 +81,9 @@ public:
 
 private:
     void timerCallback() override { Tick(); }
+    /** The timer runs only while the page is shown: what it turns into actions comes from the
+        page's own columns and its saves, and a hidden page would wake the message thread for nothing. */
+    void visibilityChanged() override;
     void buttonClicked (juce::Button*) override { SaveTypedName(); }
 
     /** Shows why a name was refused where it was typed (level nameFieldLevel: the

@@ -386,6 +386,7 @@ TEST_F (PresetPageOnProcessor, SavesLoadsAndAsksBeforeReplacing)
     onMessageThread ([&] {
         page = std::make_unique<PresetMain> (processor->GetProfile(), Data(), documents);
         page->setBounds (0, 0, 900, 160);
+        page->setVisible (true); // as the editor shows it: a hidden page acts on nothing
         for (int i = 0; i < 6; ++i)
             processor->SetKnobSlider (i, 0.25, juce::dontSendNotification);
         page->GetNameField().setText ("Hall");
