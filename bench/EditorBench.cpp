@@ -248,13 +248,14 @@ void Run()
 
     // The main page stays and is painted as the timer and the meters ask, while the device
     // reports. Closed, open and an empty JUCE window of the editor's size (what every JUCE
-    // window costs, the editor's content aside) take turns, five 2 s windows each, so that
+    // window costs, the editor's content aside) take turns, nine 2 s windows each, so that
     // what the rest of the machine does touches all alike; medians, the second instance gone.
     onMessageThread ([&] { second.processor.reset(); });
     const auto size = onMessageThreadResult ([&] { return first.editor->getBounds(); });
     first.Close();
     std::vector<double> closedWindows, openWindows, emptyWindows;
-    for (int round = 0; round < 5; ++round)
+    constexpr int rounds = 9; // the figure is small beside what the machine's load moves
+    for (int round = 0; round < rounds; ++round)
     {
         closedWindows.push_back (CpuMsPerSecondOver (2.0));
         emptyWindows.push_back (CpuMsPerSecondWithEmptyWindow (size));
@@ -262,20 +263,25 @@ void Run()
         first.WaitForMainPage();
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the opening is not counted
         openWindows.push_back (CpuMsPerSecondOver (2.0));
-        if (round < 4)
+        if (round < rounds - 1)
             first.Close();
     }
-    const auto closed = Median (closedWindows);
-    const auto open = Median (openWindows);
-    const auto empty = Median (emptyWindows);
+    // Differences within each round, then their median: a load that comes and goes over the
+    // run moves the three windows of a round alike.
+    const auto medianDifference = [] (const std::vector<double>& a, const std::vector<double>& b) {
+        std::vector<double> differences;
+        for (size_t i = 0; i < a.size(); ++i)
+            differences.push_back (a[i] - b[i]);
+        return Median (differences);
+    };
     const auto period = onMessageThreadResult ([&] { return first.editor->GetTimerPeriodMs(); });
-    std::printf ("| editor | CPU time of an open editor on the main page, nothing on it changing, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second over the closed editor (%.1f open, %.1f closed); of it an empty JUCE window of the same size %.1f, the editor's own share %.1f (medians of five 2 s windows each, taking turns) |\n",
+    std::printf ("| editor | CPU time of an open editor on the main page, nothing on it changing, device reporting, timer every %d ms (this process; the display server's share not counted) | %.1f ms per second over the closed editor (%.1f open, %.1f closed); of it an empty JUCE window of the same size %.1f, the editor's own share %.1f (medians over nine rounds of three 2 s windows taking turns; the shares are medians of each round's differences) |\n",
                  period,
-                 open - closed,
-                 open,
-                 closed,
-                 empty - closed,
-                 open - empty);
+                 medianDifference (openWindows, closedWindows),
+                 Median (openWindows),
+                 Median (closedWindows),
+                 medianDifference (emptyWindows, closedWindows),
+                 medianDifference (openWindows, emptyWindows));
     first.Close();
 
     onMessageThread ([&] { first.processor.reset(); });
