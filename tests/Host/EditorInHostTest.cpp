@@ -197,6 +197,16 @@ protected:
 
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
+    /** Opens the editor, shows the preset page and saves the typed name with the mouse, until
+        that file is there and its column shows it. */
+    void SavePresetOnThePresetPage (const juce::File& saved)
+    {
+        ASSERT_NO_FATAL_FAILURE (OpenEditor());
+        ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
+        ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
+    }
+
     TestHost host;
     std::unique_ptr<DeviceSim::DeviceSimulator> device;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -208,11 +218,8 @@ protected:
 
 TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
 {
-    ASSERT_NO_FATAL_FAILURE (OpenEditor());
-    ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
     const auto saved = PresetRoot().getChildFile ("Presetname.fxb");
-    ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
-    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
+    ASSERT_NO_FATAL_FAILURE (SavePresetOnThePresetPage (saved));
 
     // Right click on the preset, "Rename" (the menu's first item), a new name, Return.
     const auto menu = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
@@ -238,11 +245,8 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
 
 TEST_P (EditorInHost, ClosesCleanlyWhileThePresetExistsQuestionIsOpen)
 {
-    ASSERT_NO_FATAL_FAILURE (OpenEditor());
-    ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
     const auto saved = PresetRoot().getChildFile ("Presetname.fxb");
-    ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
-    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
+    ASSERT_NO_FATAL_FAILURE (SavePresetOnThePresetPage (saved));
 
     // Save again with the same name: "Preset already exists" opens in the middle of the screen.
     const juce::Point<int> screenCentre { 960, 540 };
