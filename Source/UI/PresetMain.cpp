@@ -163,6 +163,11 @@ void PresetMain::PlaceNotice()
 //==============================================================================
 void PresetMain::Tick()
 {
+    // First, as what they carry out only reports to the store, which may then replace them.
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (auto* column = columns[i].get())
+            column->Tick();
+
     if (std::exchange (store->trimColumnsRequest, false))
     {
         deepestShown = store->deepestKeptColumn;

@@ -23,8 +23,9 @@
     The page reads and writes no preset file itself: saving and loading are
     requests to the processor through GlobalData, whose timer carries them out
     and raises GlobalData::presetWritten after a save, on which the page
-    rescans the folder. Its 10 ms timer turns what the columns report in the
-    PresetStore into new columns, load requests and refreshed lists.
+    rescans the folder. Its 10 ms timer runs the columns' ticks (their menus'
+    choices) and turns what the columns report in the PresetStore into new
+    columns, load requests and refreshed lists.
 
     Message thread only. Borrows the profile and GlobalData, which the processor
     keeps alive for longer than any editor.
@@ -60,9 +61,9 @@ public:
         name saves nothing and the notice above the field says why. */
     void SaveTypedName();
 
-    /** One run of the 10 ms timer: hide trimmed columns, open or load the
-        selection, rescan after a save, tell why a rename was refused, show a
-        new folder for naming. */
+    /** One run of the 10 ms timer: the columns' ticks, then hide trimmed columns,
+        open or load the selection, rescan after a save, tell why a rename was
+        refused, show a new folder for naming. */
     void Tick();
 
     PresetStore& GetStore() noexcept { return *store; }
@@ -82,7 +83,8 @@ public:
 private:
     void timerCallback() override { Tick(); }
     /** The timer runs only while the page is shown: what it turns into actions comes from the
-        page's own columns and its saves, and a hidden page would wake the message thread for nothing. */
+        page's own columns and its saves, and a hidden page would wake the message thread for
+        nothing (the columns and their cells have no timer of their own for the same reason). */
     void visibilityChanged() override;
     void buttonClicked (juce::Button*) override { SaveTypedName(); }
 

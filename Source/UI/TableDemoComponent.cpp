@@ -10,7 +10,6 @@ namespace
 {
 constexpr int iconColumnId = 1;
 constexpr int nameColumnId = 2;
-constexpr int tickMs = 20;
 
 const juce::Colour selectedRowColour (0xFFADD8E6);
 const juce::Colour outlineColour (0xFF808080);
@@ -56,14 +55,10 @@ TableDemoComponent::TableDemoComponent (juce::File folderToShow,
     table.setColour (juce::ListBox::outlineColourId, outlineColour);
     table.setOutlineThickness (1);
     table.setAutoSizeMenuOptionShown (false);
-
-    startTimer (tickMs);
 }
 
 TableDemoComponent::~TableDemoComponent()
 {
-    stopTimer();
-
     // While the table is being destroyed, the framework asks the parents of a
     // focused row for their state, and the table's own part of them is gone by
     // then: the focus leaves while the table is whole.
@@ -193,6 +188,13 @@ void TableDemoComponent::Tick()
 {
     if (std::exchange (menuPending, false))
         HandleBackgroundMenu (menuResult);
+
+    // Cells exist only for the rows on screen (and one partly shown past them).
+    const auto first = table.getViewport()->getViewPositionY() / std::max (1, table.getRowHeight());
+    const auto end = std::min (getNumRows(), first + table.getNumRowsOnScreen() + 1);
+    for (int row = first; row < end; ++row)
+        if (auto* cell = dynamic_cast<EditableTextCustomComponent*> (table.getCellComponent (nameColumnId, row)))
+            cell->Tick();
 }
 
 //==============================================================================
@@ -299,12 +301,6 @@ TableDemoComponent::EditableTextCustomComponent::EditableTextCustomComponent (Ta
 {
     // A single click never edits: mouseUp, where the label would start, does nothing.
     setEditable (true, true, false);
-    startTimer (tickMs);
-}
-
-TableDemoComponent::EditableTextCustomComponent::~EditableTextCustomComponent()
-{
-    stopTimer();
 }
 
 const PresetEntry* TableDemoComponent::EditableTextCustomComponent::Shown() const

@@ -12,7 +12,9 @@ class MessageBoxes;
     sub-folder and the name in an editable name cell. Clicks and finished file
     operations go into the PresetStore; the preset page builds, replaces and
     hides columns from it. Right-click menus rename, reveal, copy, paste, delete
-    and create folders; a menu's choice is carried out by the owner's 20 ms timer.
+    and create folders; a menu's choice, and the edit of a name the page asks
+    for, is carried out by the column's Tick, which the page runs while it is
+    shown.
 
     The column's entries never change: a folder whose contents changed is
     rescanned by the page, which replaces the column.
@@ -20,8 +22,7 @@ class MessageBoxes;
     Message thread only.
 */
 class TableDemoComponent : public juce::Component,
-                           public juce::TableListBoxModel,
-                           private juce::Timer
+                           public juce::TableListBoxModel
 {
 public:
     /** Item ids of the three menus. */
@@ -68,12 +69,10 @@ public:
     /** The name cell: shows the entry of the row the table points it at, and
         acts on that entry (a cell the table reuses for another row acts on the
         new row). */
-    class EditableTextCustomComponent : public juce::Label,
-                                        private juce::Timer
+    class EditableTextCustomComponent : public juce::Label
     {
     public:
         EditableTextCustomComponent (TableDemoComponent& ownerColumn, PresetStore& storeToUse, int levelOfColumn);
-        ~EditableTextCustomComponent() override;
 
         /** Points the cell at a row of its column. */
         void ShowRow (int newRow, int newColumnId);
@@ -83,7 +82,7 @@ public:
         void HandleFolderMenu (int itemId);
         void HandlePresetMenu (int itemId);
 
-        /** The cell's 20 ms tick: an edit request for its row, then menu results. */
+        /** Run by its column's Tick: an edit request for its row, then menu results. */
         void Tick();
 
         /** Starts editing the name; Return or a loss of focus (a click elsewhere)
@@ -97,7 +96,6 @@ public:
 
     private:
         void textWasEdited() override;
-        void timerCallback() override { Tick(); }
 
         /** The entry of the row shown now; null when the row is outside the list. */
         const PresetEntry* Shown() const;
@@ -143,7 +141,8 @@ public:
     /** Carries out a choice of the background menu; other ids do nothing. */
     void HandleBackgroundMenu (int itemId);
 
-    /** The column's 20 ms tick: a background-menu result. */
+    /** Run by the page's timer: a background-menu result, then the Tick of each name
+        cell on screen. */
     void Tick();
 
     const PresetList& GetEntries() const noexcept { return entries; }
@@ -168,7 +167,6 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
 
 private:
-    void timerCallback() override { Tick(); }
     const PresetEntry* EntryAt (int row) const;
     void RebuildThisColumn();
     void CopyClipboardTo (const juce::File& target, const juce::File& folder, int refreshLevel);

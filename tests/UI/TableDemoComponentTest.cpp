@@ -20,6 +20,7 @@ protected:
     {
         onMessageThread ([this] {
             PopupMenuTest::DismissMenus();
+            pageTick.stopTimer();
             column.reset();
             store.reset();
             boxes->CloseAll();
@@ -37,6 +38,7 @@ protected:
             column->addToDesktop (0);
             column->setVisible (true);
             store->selectionChanged = false;
+            pageTick.startTimer (10);
         });
     }
 
@@ -64,11 +66,26 @@ protected:
                && store->selectedLevel == level - 1;
     }
 
+    /** Runs the column's tick, as the preset page does while it is shown. */
+    struct PageTick : juce::Timer
+    {
+        explicit PageTick (PresetColumn& fixtureToTick)
+            : fixture (fixtureToTick)
+        {}
+        void timerCallback() override
+        {
+            if (fixture.column != nullptr)
+                fixture.column->Tick();
+        }
+        PresetColumn& fixture;
+    };
+
     PopupMenuTest::DisplayTurn displayTurn;
     std::unique_ptr<PresetStore> store;
     std::shared_ptr<MessageBoxes> boxes = std::make_shared<MessageBoxes>();
     std::unique_ptr<TableDemoComponent> column;
     juce::StringArray revealed;
+    PageTick pageTick { *this };
 };
 
 TEST_F (PresetColumn, RenamesOnlyToAFreeAcceptableNameAndAlwaysShowsTheDisk)
