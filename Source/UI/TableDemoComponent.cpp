@@ -189,10 +189,11 @@ void TableDemoComponent::Tick()
     if (std::exchange (menuPending, false))
         HandleBackgroundMenu (menuResult);
 
-    // Cells exist only for the rows on screen (and one partly shown past them).
-    const auto first = table.getViewport()->getViewPositionY() / std::max (1, table.getRowHeight());
-    const auto end = std::min (getNumRows(), first + table.getNumRowsOnScreen() + 1);
-    for (int row = first; row < end; ++row)
+    // Cells exist only for the rows on screen, the partly shown ones at both ends included.
+    const auto& view = *table.getViewport();
+    const auto rowHeight = std::max (1, table.getRowHeight());
+    const auto last = std::min (getNumRows() - 1, (view.getViewPositionY() + view.getViewHeight()) / rowHeight);
+    for (int row = view.getViewPositionY() / rowHeight; row <= last; ++row)
         if (auto* cell = dynamic_cast<EditableTextCustomComponent*> (table.getCellComponent (nameColumnId, row)))
             cell->Tick();
 }

@@ -197,6 +197,7 @@ protected:
 
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
+
     /** Opens the editor, shows the preset page and saves the typed name with the mouse, until
         that file is there and its column shows it. */
     void SavePresetOnThePresetPage (const juce::File& saved)

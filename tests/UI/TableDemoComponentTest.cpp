@@ -307,6 +307,18 @@ TEST_F (PresetColumn, AfterScrollingEveryCellActsOnTheRowItShows)
     });
     ASSERT_NE (cell, nullptr);
     EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return cell->isBeingEdited(); }); }, 10000));
+
+    // So does one for the last row on screen when the first is cut off too.
+    onMessageThread ([&] {
+        auto& view = *column->GetTable().getViewport();
+        const auto rowHeight = column->GetTable().getRowHeight();
+        view.setViewPosition (0, 40 * rowHeight + rowHeight / 2);
+        const auto lastRow = (view.getViewPositionY() + view.getViewHeight() - 1) / rowHeight;
+        cell = dynamic_cast<Cell*> (column->GetTable().getCellComponent (2, lastRow));
+        store->RequestEdit (0, lastRow);
+    });
+    ASSERT_NE (cell, nullptr);
+    EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return cell->isBeingEdited(); }); }, 10000));
 }
 
 TEST_F (PresetColumn, EveryClickOnTheEmptyAreaRecordsItsColumn)
