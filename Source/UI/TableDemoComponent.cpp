@@ -189,11 +189,10 @@ void TableDemoComponent::Tick()
     if (std::exchange (menuPending, false))
         HandleBackgroundMenu (menuResult);
 
-    // Cells exist only for the rows on screen, the partly shown ones at both ends included.
-    const auto& view = *table.getViewport();
-    const auto rowHeight = std::max (1, table.getRowHeight());
-    const auto last = std::min (getNumRows() - 1, (view.getViewPositionY() + view.getViewHeight()) / rowHeight);
-    for (int row = view.getViewPositionY() / rowHeight; row <= last; ++row)
+    // Cells exist only for the rows on screen: the whole ones and one partly shown at each end.
+    const auto first = table.getViewport()->getViewPositionY() / std::max (1, table.getRowHeight());
+    const auto end = std::min (getNumRows(), first + table.getNumRowsOnScreen() + 2);
+    for (int row = first; row < end; ++row)
         if (auto* cell = dynamic_cast<EditableTextCustomComponent*> (table.getCellComponent (nameColumnId, row)))
             cell->Tick();
 }
