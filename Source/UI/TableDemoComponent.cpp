@@ -310,7 +310,8 @@ const PresetEntry* TableDemoComponent::EditableTextCustomComponent::Shown() cons
 
 void TableDemoComponent::EditableTextCustomComponent::ShowRow (int newRow, int newColumnId)
 {
-    if (newRow != row)
+    const bool sameRow = newRow == row;
+    if (! sameRow)
     {
         // A reused cell forgets what it was doing for its old row.
         hideEditor (true);
@@ -319,6 +320,12 @@ void TableDemoComponent::EditableTextCustomComponent::ShowRow (int newRow, int n
     }
     row = newRow;
     columnId = newColumnId;
+
+    // The table refreshes every row on screen whenever its content, its selection or
+    // its columns change; setText would end the edit of the row this cell still shows.
+    if (sameRow && isBeingEdited())
+        return;
+
     const auto* entry = Shown();
     setText (entry != nullptr ? entry->name : juce::String(), juce::dontSendNotification);
 }

@@ -136,6 +136,15 @@ TEST_F (PresetColumn, ATypedNameRenamesTheEntryTheCellShows)
         ASSERT_NE (cell, nullptr);
         cell->showEditor();
         cell->getCurrentTextEditor()->setText ("Hall", juce::dontSendNotification);
+
+        // The table refreshes its rows while the name is typed (a new selection, a changed
+        // list or columns): the edit and what was typed stay.
+        auto& table = column->GetTable();
+        table.selectRow (RowOf ("a.fxb"));
+        table.updateContent();
+        ASSERT_TRUE (cell->isBeingEdited());
+        EXPECT_EQ (cell->getCurrentTextEditor()->getText(), "Hall");
+
         cell->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     });
     EXPECT_TRUE (waitUntil ([&] { return NamesIn (root.getChildFile ("Sub")) == "d Hall|f a.fxb"; }, 10000));
