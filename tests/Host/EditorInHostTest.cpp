@@ -156,14 +156,20 @@ protected:
         return waitUntil (shown, waitMs);
     }
 
-    /** Clicks until the page shows what the click leads to, as a person clicks again
-        when nothing happened (the first click may only make the window active). */
+    /** Clicks until the page shows what the click leads to, and still shows it a moment
+        later, as a person clicks again when nothing happened (the first click may only make
+        the window active). On a loaded machine a click can take seconds to arrive: the next
+        one waits long enough not to switch back a toggle the last one switched on, and one
+        that did so late is caught by the second look and switched on again. */
     bool ClickUntil (juce::Point<int> inEditor, const std::function<bool()>& shown)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        for (int attempt = 0; attempt < 4; ++attempt)
         {
             screen.Click (OnScreen (inEditor));
-            if (waitUntil (shown, 3000))
+            if (! waitUntil (shown, 8000))
+                continue;
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+            if (shown())
                 return true;
         }
         return false;
