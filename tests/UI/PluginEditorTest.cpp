@@ -352,7 +352,6 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
         onMessageThread ([&] {
             Data().isMaster = c.master;
             Data().requestOffers.Clear();
-            Data().deviceSearchRunning = c.searchRunning ? 1 : 0;
             Data().SetIp ("");
             editor->SetDisplayState (Editor::deviceNotFoundPage);
             for (int i = 0; i < 4; ++i)
@@ -361,8 +360,11 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
         const auto workersBefore = DetachedWorker::Running();
 
         // Handled at once: a search that fails fast would move on from page 2 before a
-        // posted click could be checked.
+        // posted click could be checked. The running search is set in the same call: the
+        // worker of an earlier case's search, already over, clears the flag once more as it
+        // ends.
         EXPECT_EQ (onMessageThreadResult ([&] {
+                       Data().deviceSearchRunning = c.searchRunning ? 1 : 0;
                        editor->buttonClicked (&editor->GetOkButton (0));
                        return editor->GetDisplayState();
                    }),
@@ -372,7 +374,7 @@ TEST_F (EditorTest, OkTakesATypedAddressOrStartsASearch)
         EXPECT_EQ (Data().requestOffers.IsSet(), c.offersRequested);
         if (c.searchRunning)
         {
-            EXPECT_EQ (DetachedWorker::Running(), workersBefore); // no second search
+            EXPECT_LE (DetachedWorker::Running(), workersBefore); // no second search (an earlier one may just have ended)
         }
         Data().deviceSearchRunning = c.searchRunning ? 0 : Data().deviceSearchRunning.load();
     }
