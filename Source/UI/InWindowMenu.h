@@ -10,5 +10,10 @@
     focus. A window manager whose focus follows the pointer takes the focus away from the
     window the pointer leaves, so a menu in a window of its own closed at the first move
     onto it, most of all in an editor embedded in a host's window, which has the focus only
-    through the host's. Message thread. */
+    through the host's.
+
+    The menu is a child of the plug-in's editor, not of the host wrapper's component that
+    holds the editor: a wrapper that deletes all its children when the host removes the
+    plug-in would delete an open menu that the framework deletes again once it is closed.
+    Message thread. */
 juce::PopupMenu::Options InWindowMenuOptions (juce::Component& owner);

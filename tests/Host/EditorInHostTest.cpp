@@ -264,5 +264,16 @@ TEST_P (EditorInHost, ClosesCleanlyWhileThePresetExistsQuestionIsOpen)
     CloseAndRemoveAtOnce();
 }
 
+TEST_P (EditorInHost, ClosesCleanlyWhileItsMenuIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenEditor());
+
+    // The right-click menu of the main page is open, drawn inside the window, when the host
+    // closes the window and removes the plug-in.
+    ASSERT_TRUE (screen.OpenMenu (OnScreen (Base (30, 20)), area, waitMs).has_value()) << Saved ("menu");
+
+    CloseAndRemoveAtOnce();
+}
+
 INSTANTIATE_TEST_SUITE_P (BothFormats, EditorInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
 #endif
