@@ -112,13 +112,11 @@ protected:
         });
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }); }, waitMs));
-        // Where the window manager put the window (its frame moves it from where the host
-        // asked), from the display itself.
-        const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
-        const auto settled = screen.SettledOrigin (native, waitMs);
-        ASSERT_TRUE (settled.has_value());
-        origin = *settled;
-        area = onMessageThreadResult ([&] { return editor->getLocalBounds(); }).withPosition (origin);
+        // The window manager has framed the window (its frame moves it from where the host
+        // asked) and it stays in place.
+        native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
+        ASSERT_TRUE (screen.SettledOrigin (native, waitMs).has_value());
+        size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
 
         // The device's page is up: its lamp glows orange, its "Presets" button is black.
         ASSERT_TRUE (WaitFor ([&] {
@@ -149,7 +147,12 @@ protected:
         EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
     }
 
-    juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return origin + inEditor; }
+    /** Where the window is now, from the display itself: on a loaded machine the host may
+        still move it once more after it looked settled (a late resize puts it back where
+        it was asked for, less the frame). */
+    juce::Point<int> Origin() const { return screen.ScreenOrigin (native); }
+    juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return Origin() + inEditor; }
+    juce::Rectangle<int> Area() const { return size.withPosition (Origin()); }
 
     static bool WaitFor (const std::function<bool()>& shown)
     {
@@ -192,7 +195,7 @@ protected:
         {
             out.setPosition (0);
             out.truncate();
-            juce::PNGImageFormat().writeImageToStream (screen.Capture ({ origin.x, origin.y, 900, 180 }), out);
+            juce::PNGImageFormat().writeImageToStream (screen.Capture (Area().withSize (900, 180)), out);
         }
         return "screen at " + file.getFullPathName().toStdString();
     }
@@ -218,8 +221,8 @@ protected:
     std::unique_ptr<DeviceSim::DeviceSimulator> device;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Point<int> origin;
-    juce::Rectangle<int> area; // the window on the screen
+    void* native = nullptr;    // the window on the screen
+    juce::Rectangle<int> size; // the editor's, at the origin
 };
 } // namespace
 
@@ -229,7 +232,7 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
     ASSERT_NO_FATAL_FAILURE (SavePresetOnThePresetPage (saved));
 
     // Right click on the preset, "Rename" (the menu's first item), a new name, Return.
-    const auto menu = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
+    const auto menu = screen.OpenMenu (OnScreen (firstPresetRow), Area(), waitMs);
     ASSERT_TRUE (menu.has_value()) << Saved ("preset menu");
     screen.Click ({ menu->getX() + 30, menu->getY() + 12 });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -241,7 +244,7 @@ TEST_P (EditorInHost, ClosesCleanlyAfterAPresetWasRenamed)
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new name
 
     // Renaming again, the host closes the window while the name is being typed.
-    const auto again = screen.OpenMenu (OnScreen (firstPresetRow), area, waitMs);
+    const auto again = screen.OpenMenu (OnScreen (firstPresetRow), Area(), waitMs);
     ASSERT_TRUE (again.has_value()) << Saved ("preset menu again");
     screen.Click ({ again->getX() + 30, again->getY() + 12 });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -270,7 +273,7 @@ TEST_P (EditorInHost, ClosesCleanlyWhileItsMenuIsOpen)
 
     // The right-click menu of the main page is open, drawn inside the window, when the host
     // closes the window and removes the plug-in.
-    ASSERT_TRUE (screen.OpenMenu (OnScreen (Base (30, 20)), area, waitMs).has_value()) << Saved ("menu");
+    ASSERT_TRUE (screen.OpenMenu (OnScreen (Base (30, 20)), Area(), waitMs).has_value()) << Saved ("menu");
 
     CloseAndRemoveAtOnce();
 }
