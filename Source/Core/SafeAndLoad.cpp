@@ -181,9 +181,9 @@ int SafeAndLoad::SafeFiles (int, const std::string& name, const std::string& con
     if (found != 1 || folder == juce::File())
         return found;
 
-    // Written to a temporary file and renamed, so a reader never sees half a file. A folder in
-    // the file's place is never replaced (the system's replace call may take it away with
-    // everything in it).
+    // Written to a temporary file and renamed only once complete, so a reader never sees half a
+    // file and a full disk leaves the old one. A folder in the file's place is never replaced
+    // (the system's replace call may take it away with everything in it).
     const auto file = folder.getChildFile (juce::String (name) + ".txt");
 
     // A file the user made read-only stays as it is (the rename would replace it
@@ -193,9 +193,11 @@ int SafeAndLoad::SafeFiles (int, const std::string& name, const std::string& con
         WriteLog (117, "Could not write " + file.getFullPathName() + ": the file is read-only", "LoadFiles", __LINE__, profile->productName);
         return fileNotWritten;
     }
-    if (file.isDirectory() || ! file.replaceWithText (TextFromBytes (content), false, false, nullptr))
+    const auto text = TextFromBytes (content);
+    const auto written = FileSystem::ReplaceContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (written.result != FileSystem::Result::done)
     {
-        WriteLog (116, "Could not write " + file.getFullPathName(), "LoadFiles", 0, profile->productName);
+        WriteLog (116, "Could not write " + file.getFullPathName() + ": " + written.reason, "LoadFiles", __LINE__, profile->productName);
         return fileNotWritten;
     }
     return 1;

@@ -398,7 +398,11 @@ int CallHome::SafeFile (const juce::String& stamp)
         WriteLog (116, "Could not write " + file.getFullPathName() + ": the file is read-only", source, __LINE__, profile->productName);
         return -6;
     }
-    if (file.isDirectory() || ! file.replaceWithText (stamp))
+    const auto written = FileSystem::ReplaceContent (file, stamp.toRawUTF8(), stamp.getNumBytesAsUTF8());
+    if (written.result != FileSystem::Result::done)
+    {
+        WriteLog (116, "Could not write " + file.getFullPathName() + ": " + written.reason, source, __LINE__, profile->productName);
         return -6;
+    }
     return 1;
 }

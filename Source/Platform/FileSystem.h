@@ -5,11 +5,12 @@
 #include <optional>
 #include <vector>
 
-/** The few file operations the preset browser needs, with the guarantees the
-    framework's own calls do not give: a rename that never replaces, a delete
-    that touches regular files only, a copy that never leaves a half-written or
-    emptied target, a folder creation that fails on any existing entry, and a
-    path with its links resolved for containment checks.
+/** The few file operations the preset browser and the settings writers need, with
+    the guarantees the framework's own calls do not give: a rename that never
+    replaces, a delete that touches regular files only, a copy and a rewrite that
+    never leave a half-written or emptied target (nor turn a link into a file), a
+    folder creation that fails on any existing entry, and a path with its links
+    resolved for containment checks.
 
     FileSystem.cpp holds what is the same everywhere; each platform supplies the
     functions marked "per platform" (Posix/FileSystem.cpp, Windows/FileSystem.cpp).
@@ -64,6 +65,23 @@ Result DeleteRegularFile (const juce::File& file);
     source (missing), a source or target that is not a regular file (notAFile)
     and a target that is the source itself (sameFile). Per platform. */
 Result CopyFileReplacing (const juce::File& source, const juce::File& target);
+
+/** How a rewrite ended: the result, and on failure the system's reason in words (for the log). */
+struct Outcome
+{
+    Result result = Result::failed;
+    juce::String reason;
+};
+
+/** Replaces the whole content of a file with the given bytes, or leaves it exactly as it
+    was: the bytes go into a temporary file beside the file, are checked written and flushed
+    to the disk, and only then is the temporary file renamed over it. A full disk, a quota or
+    a folder that cannot be written leave the file untouched (failed, with the reason). When
+    the file is a link, the file it points to is rewritten and the link stays a link; a link
+    that leads nowhere is left alone (missing). A folder or device in the file's place is
+    refused with notAFile. A new file gets the usual rights, a replaced one keeps its own.
+    Per platform. Any thread; two rewrites of one file at once leave one of the two. */
+Outcome ReplaceContent (const juce::File& file, const void* data, size_t sizeBytes);
 
 /** Creates one folder; exists when an entry of any kind has that name (the
     check and the creation are one step). The parent must exist. Per platform. */

@@ -4,6 +4,7 @@
 #include "Core/Conversions.h"
 #include "Core/WriteLog.h"
 #include "Core/XmlText.h"
+#include "Platform/FileSystem.h"
 #include "UI/MessageBoxes.h"
 
 #include <string_view>
@@ -45,11 +46,20 @@ struct KlangwolkendeckeProcessor::ReplaceQuestion : juce::ModalComponentManager:
 
 bool KlangwolkendeckeProcessor::WritePresetFile (const juce::File& file)
 {
-    // Never in place of a folder: replacing a file would delete an empty one.
-    if (file.getFullPathName().isNotEmpty() && ! file.isDirectory() && KnobValuesAsXml()->writeTo (file, PresetFormat()))
+    // Never in place of a folder (refused by the rewrite); an earlier preset of that name stays
+    // whole until the new one is completely on the disk.
+    if (file.getFullPathName().isEmpty())
+    {
+        WriteLog (120, "Could not write the preset: no file name", "PresetFiles", __LINE__, profile->productName);
+        return false;
+    }
+
+    const auto text = KnobValuesAsXml()->toString (PresetFormat());
+    const auto written = FileSystem::ReplaceContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (written.result == FileSystem::Result::done)
         return true;
 
-    WriteLog (120, "Could not write the preset " + file.getFullPathName(), "PresetFiles", __LINE__, profile->productName);
+    WriteLog (120, "Could not write the preset " + file.getFullPathName() + ": " + written.reason, "PresetFiles", __LINE__, profile->productName);
     return false;
 }
 

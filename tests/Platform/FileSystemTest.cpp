@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using FileSystem::Result;
@@ -187,6 +188,60 @@ TEST (FileSystem, CopyReplacesTheTargetWholeOrNotAtAll)
 
     // No temporary file is left behind.
     EXPECT_EQ (Listed (tree.getChildFile ("sub")).joinIntoString ("|"), "d folder|f new.fxb|f target.fxb");
+}
+
+TEST (FileSystem, RewriteReplacesTheContentWholeAndKeepsLinksAndRights)
+{
+    const auto tree = FreshTree();
+    const auto file = tree.getChildFile ("file.txt");
+    const auto target = tree.getChildFile ("elsewhere/target.txt");
+    const auto link = tree.getChildFile ("link.txt");
+    const auto linkToLink = tree.getChildFile ("link to link.txt");
+    const auto dangling = tree.getChildFile ("dangling.txt");
+    target.getParentDirectory().createDirectory();
+    target.replaceWithText ("old target");
+    target.createSymbolicLink (link, false);
+    link.createSymbolicLink (linkToLink, false);
+    tree.getChildFile ("gone.txt").createSymbolicLink (dangling, false);
+    ::chmod (target.getFullPathName().toRawUTF8(), 0640);
+
+    const auto rewrite = [] (const juce::File& f, const std::string& text) { return FileSystem::ReplaceContent (f, text.data(), text.size()); };
+
+    // A new file, then the same one replaced; an empty content leaves an empty file (not none).
+    EXPECT_EQ (rewrite (file, "first").result, Result::done);
+    EXPECT_EQ (rewrite (file, "second").result, Result::done);
+    EXPECT_EQ (file.loadFileAsString(), "second");
+    EXPECT_EQ (rewrite (file, "").result, Result::done);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getSize(), 0);
+
+    // Through a link, and a link to a link, the file they lead to is written; links and the
+    // target's rights stay.
+    EXPECT_EQ (rewrite (link, "through the link").result, Result::done);
+    EXPECT_EQ (rewrite (linkToLink, "through two links").result, Result::done);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (linkToLink.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "through two links");
+    struct stat info
+    {};
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+
+    // Refused, nothing changed: a link that leads nowhere, a folder, a missing folder.
+    const auto refusedLink = rewrite (dangling, "x");
+    EXPECT_EQ (refusedLink.result, Result::missing);
+    EXPECT_TRUE (refusedLink.reason.contains ("link")) << refusedLink.reason;
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_FALSE (tree.getChildFile ("gone.txt").exists());
+    EXPECT_EQ (rewrite (tree.getChildFile ("elsewhere"), "x").result, Result::notAFile);
+    EXPECT_TRUE (tree.getChildFile ("elsewhere").isDirectory());
+    const auto noFolder = rewrite (tree.getChildFile ("none/x.txt"), "x");
+    EXPECT_EQ (noFolder.result, Result::failed);
+    EXPECT_EQ (noFolder.reason, "No such file or directory");
+
+    // No temporary file is left behind.
+    EXPECT_EQ (Listed (tree).joinIntoString ("|"), "d elsewhere|f dangling.txt|f file.txt|f link to link.txt|f link.txt");
+    EXPECT_EQ (Listed (target.getParentDirectory()).joinIntoString ("|"), "f target.txt");
 }
 
 TEST (FileSystem, CreatingAFolderFailsOnANameTakenByAnyEntry)

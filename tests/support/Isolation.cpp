@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,21 +38,27 @@ bool WriteFile (const char* path, const std::string& text)
     return written == (ssize_t) text.size();
 }
 
-void EnterNetworkNamespace()
+// A network namespace, and a mount namespace in which a test may mount a small file system
+// (a full disk) that no other process sees.
+void EnterNamespaces()
 {
-    if (unshare (CLONE_NEWNET) == 0)
-        return;
+    if (unshare (CLONE_NEWNET | CLONE_NEWNS) != 0)
+    {
+        // Without privileges: a user namespace first, in which we may own the others.
+        const auto uid = getuid();
+        const auto gid = getgid();
+        if (unshare (CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0)
+            Fail ("cannot create a private network and mount namespace");
 
-    // Without privileges: a user namespace first, in which we may own a network namespace.
-    const auto uid = getuid();
-    const auto gid = getgid();
-    if (unshare (CLONE_NEWUSER | CLONE_NEWNET) != 0)
-        Fail ("cannot create a private network namespace");
+        WriteFile ("/proc/self/setgroups", "deny");
+        if (! WriteFile ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1")
+            || ! WriteFile ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1"))
+            Fail ("cannot map the user into the new namespace");
+    }
 
-    WriteFile ("/proc/self/setgroups", "deny");
-    if (! WriteFile ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1")
-        || ! WriteFile ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1"))
-        Fail ("cannot map the user into the new namespace");
+    // The copied mounts may still share what is mounted on them with the system's: not any more.
+    if (mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        Fail ("cannot make the mounts private");
 }
 
 void BringUpLoopback()
@@ -96,7 +103,7 @@ namespace TestIsolation
 {
 void IsolateProcess()
 {
-    EnterNetworkNamespace();
+    EnterNamespaces();
     BringUpLoopback();
     CheckOnlyLoopbackExists();
 

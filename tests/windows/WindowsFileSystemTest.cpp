@@ -104,6 +104,26 @@ TEST (WindowsFileSystem, CopyReplacesTheTargetWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ (Listed (tree), "d folder|f source.fxb|f target.fxb");
 }
 
+TEST (WindowsFileSystem, RewriteReplacesTheContentWholeAndLeavesNoTemporaryFile)
+{
+    const auto tree = FreshTree();
+    const auto file = tree.getChildFile ("GuiSettings.txt");
+    const auto folder = tree.getChildFile ("folder");
+    folder.createDirectory();
+    const auto rewrite = [] (const juce::File& f, const std::string& text) { return FileSystem::ReplaceContent (f, text.data(), text.size()); };
+
+    EXPECT_EQ (rewrite (file, "first").result, Result::done);
+    EXPECT_EQ (rewrite (file, "second").result, Result::done);
+    EXPECT_EQ (file.loadFileAsString(), "second");
+    EXPECT_EQ (rewrite (folder, "x").result, Result::notAFile);
+    const auto noFolder = rewrite (tree.getChildFile ("none\\x.txt"), "x");
+    EXPECT_EQ (noFolder.result, Result::failed);
+    EXPECT_TRUE (noFolder.reason.isNotEmpty());
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (Listed (tree), "d folder|f GuiSettings.txt");
+}
+
 TEST (WindowsFileSystem, TellsWhetherAPathLiesInsideTheRoot)
 {
     const auto tree = FreshTree();

@@ -1,6 +1,7 @@
 // The POSIX side of FileSystem (Linux).
 #include "../FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -8,8 +9,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace FileSystem
 {
@@ -68,6 +73,89 @@ bool CopyBytes (int from, int to)
         if (! WriteAll (to, buffer, got))
             return false;
     }
+}
+
+Outcome Failure (Result result, int error)
+{
+    return { result, juce::String (std::error_code (error, std::generic_category()).message()) };
+}
+
+/** The file a rewrite writes: the named file, or the file a link leads to (so the link stays a
+    link), with its current state when it exists. */
+struct Target
+{
+    std::string path;
+    std::optional<struct stat> info;
+};
+
+Outcome FindTarget (const juce::File& file, Target& target)
+{
+    target.path = NativePath (file);
+    struct stat info
+    {};
+    if (::lstat (target.path.c_str(), &info) == 0 && S_ISLNK (info.st_mode))
+    {
+        char resolved[PATH_MAX];
+        if (::realpath (target.path.c_str(), resolved) == nullptr)
+            return { errno == ENOENT ? Result::missing : Result::failed,
+                     "the link leads to no file (" + Failure (Result::failed, errno).reason + ")" };
+        target.path = resolved;
+    }
+    if (::stat (target.path.c_str(), &info) == 0)
+    {
+        if (! S_ISREG (info.st_mode))
+            return { Result::notAFile, "it is not a regular file" };
+        target.info = info;
+    }
+    return { Result::done, {} };
+}
+
+/** Creates a new file beside the target under a name of its own (the usual rights, as the
+    user's umask sets them); -1 when the folder takes no new file. */
+int CreateTemporaryBeside (const std::string& targetPath, std::string& temporaryPath)
+{
+    std::random_device seed;
+    std::mt19937_64 random (((uint64_t) seed() << 32) ^ seed());
+    const auto slash = targetPath.rfind ('/');
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char suffix[24];
+        std::snprintf (suffix, sizeof (suffix), ".%012llx", (unsigned long long) (random() & 0xffffffffffffULL));
+        temporaryPath = targetPath.substr (0, slash + 1) + "." + targetPath.substr (slash + 1) + suffix;
+        const auto fd = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+/** Fills a temporary file beside the target, checks that every byte reached the disk and
+    renames it over the target; on any failure the temporary file goes and the target stays
+    as it was. mode (when given) becomes the new file's rights. */
+Outcome ReplaceThroughTemporary (const std::string& targetPath, std::optional<mode_t> mode, const std::function<bool (int)>& fill)
+{
+    // The temporary file lies beside the target, so the final rename stays on one file system.
+    std::string temporaryPath;
+    Descriptor out (CreateTemporaryBeside (targetPath, temporaryPath));
+    if (out.fd < 0)
+        return Failure (Result::failed, errno);
+
+    // close is checked too: some file systems (NFS) report a failed write only there.
+    bool written = (! mode || ::fchmod (out.fd, *mode) == 0) && fill (out.fd) && ::fsync (out.fd) == 0;
+    const auto closed = ::close (std::exchange (out.fd, -1)) == 0;
+    written = written && closed && ::rename (temporaryPath.c_str(), targetPath.c_str()) == 0;
+    if (! written)
+    {
+        const auto error = errno;
+        ::unlink (temporaryPath.c_str());
+        return Failure (Result::failed, error);
+    }
+
+    // The rename itself reaches the disk with the folder; a crash before that leaves the old file.
+    const Descriptor folder (::open (targetPath.substr (0, std::max<size_t> (targetPath.rfind ('/'), 1)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0)
+        ::fsync (folder.fd);
+    return { Result::done, {} };
 }
 
 // Some file systems know no RENAME_NOREPLACE: then a hard link, which fails on any
@@ -172,33 +260,26 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target)
     if (! S_ISREG (sourceInfo.st_mode))
         return Result::notAFile;
 
-    const auto targetPath = NativePath (target);
-    struct stat targetInfo
-    {};
-    if (::stat (targetPath.c_str(), &targetInfo) == 0)
-    {
-        if (! S_ISREG (targetInfo.st_mode))
-            return Result::notAFile;
-        if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
-            return Result::sameFile;
-    }
+    Target written;
+    // A link that leads nowhere is no regular file to replace (missing would blame the source).
+    if (const auto found = FindTarget (target, written); found.result != Result::done)
+        return found.result == Result::missing ? Result::notAFile : found.result;
+    if (written.info && written.info->st_dev == sourceInfo.st_dev && written.info->st_ino == sourceInfo.st_ino)
+        return Result::sameFile;
 
-    // The temporary file lies beside the target, so the final rename stays on one file system.
-    auto temporaryPath = NativePath (target.getParentDirectory().getChildFile ("." + target.getFileName() + ".XXXXXX"));
-    const Descriptor out (::mkostemp (temporaryPath.data(), O_CLOEXEC));
-    if (out.fd < 0)
-        return Result::failed;
+    return ReplaceThroughTemporary (written.path, sourceInfo.st_mode & 0666, [&in] (int out) { return CopyBytes (in.fd, out); }).result;
+}
 
-    const bool written = CopyBytes (in.fd, out.fd)
-                         && ::fchmod (out.fd, sourceInfo.st_mode & 0666) == 0
-                         && ::fsync (out.fd) == 0
-                         && ::rename (temporaryPath.c_str(), targetPath.c_str()) == 0;
-    if (! written)
-    {
-        ::unlink (temporaryPath.c_str());
-        return Result::failed;
-    }
-    return Result::done;
+Outcome ReplaceContent (const juce::File& file, const void* data, size_t sizeBytes)
+{
+    Target written;
+    if (auto found = FindTarget (file, written); found.result != Result::done)
+        return found;
+
+    const auto mode = written.info ? std::optional<mode_t> (written.info->st_mode & 07777) : std::nullopt;
+    return ReplaceThroughTemporary (written.path, mode, [data, sizeBytes] (int out) {
+        return WriteAll (out, static_cast<const char*> (data), (ssize_t) sizeBytes);
+    });
 }
 
 Result CreateFolder (const juce::File& folder)

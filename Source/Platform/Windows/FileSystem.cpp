@@ -5,8 +5,10 @@
 #include "WindowsApi.h"
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace FileSystem
 {
@@ -74,6 +76,34 @@ bool SameFile (const std::wstring& first, const std::wstring& second)
            && ::GetFileInformationByHandle (a.handle, &infoA) && ::GetFileInformationByHandle (b.handle, &infoB)
            && infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber
            && infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+Outcome Failure (DWORD error)
+{
+    wchar_t* text = nullptr;
+    const auto length = ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr,
+                                          error,
+                                          0,
+                                          reinterpret_cast<wchar_t*> (&text),
+                                          0,
+                                          nullptr);
+    auto reason = length > 0 ? juce::String (text, (size_t) length).trim() : "system error " + juce::String ((int) error);
+    ::LocalFree (text);
+    return { Result::failed, reason };
+}
+
+bool WriteAll (HANDLE file, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto chunk = (DWORD) std::min<size_t> (size, 1 << 30);
+        DWORD written = 0;
+        if (! ::WriteFile (file, data, chunk, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 } // namespace
 
@@ -164,6 +194,47 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target)
         return Result::failed;
     }
     return Result::done;
+}
+
+Outcome ReplaceContent (const juce::File& file, const void* data, size_t sizeBytes)
+{
+    auto target = file;
+    DWORD error = 0;
+    auto attributes = AttributesOf (NativePath (target), error);
+    if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    {
+        // A link: the file it leads to is rewritten, so the link stays a link.
+        const auto resolved = ResolveExisting (file);
+        if (! resolved || *resolved == juce::File())
+            return { Result::missing, "the link leads to no file" };
+        target = *resolved;
+        attributes = AttributesOf (NativePath (target), error);
+    }
+    if (attributes && ! IsRegularFile (*attributes))
+        return { Result::notAFile, "it is not a regular file" };
+
+    // The temporary file lies beside the target, so the final move stays on one volume and
+    // replaces the target in one step, only once every byte is on the disk.
+    wchar_t temporary[MAX_PATH + 1] = {};
+    if (::GetTempFileNameW (NativePath (target.getParentDirectory()).c_str(), L"kwd", 0, temporary) == 0)
+        return Failure (::GetLastError());
+
+    Handle out (::CreateFileW (temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool written = out.IsValid() && WriteAll (out.handle, static_cast<const char*> (data), sizeBytes) && ::FlushFileBuffers (out.handle);
+    error = ::GetLastError();
+    if (out.IsValid())
+        written = ::CloseHandle (std::exchange (out.handle, INVALID_HANDLE_VALUE)) && written;
+    if (written && ! ::MoveFileExW (temporary, NativePath (target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+        written = false;
+        error = ::GetLastError();
+    }
+    if (! written)
+    {
+        ::DeleteFileW (temporary);
+        return Failure (error);
+    }
+    return { Result::done, {} };
 }
 
 Result CreateFolder (const juce::File& folder)
