@@ -1,5 +1,7 @@
 #include "UpdateAnswer.h"
 
+#include "Platform/WebBrowser.h"
+
 #include <algorithm>
 
 namespace
@@ -7,12 +9,6 @@ namespace
 bool IsAsciiLetterOrDigit (char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool IsPathCharacter (char c)
-{
-    static const std::string others = "-._~!$&'()*+,;=:@%/";
-    return IsAsciiLetterOrDigit (c) || others.find (c) != std::string::npos;
 }
 
 // The serial reaches a URL: nothing in it may change what the request asks for.
@@ -76,9 +72,9 @@ Result Parse (const std::string& answer)
 
 bool IsSiteLink (const std::string& link)
 {
-    if (link.empty() || link[0] != '/' || link.compare (0, 2, "//") == 0)
+    if (link.empty() || link.size() > maximumLinkLength || link[0] != '/' || link.compare (0, 2, "//") == 0)
         return false;
-    return std::all_of (link.begin(), link.end(), IsPathCharacter);
+    return WebBrowser::IsPlainAddressText (link);
 }
 
 std::optional<std::string> RequestPath (const std::string& serial, const std::string& platform, const std::string& version)

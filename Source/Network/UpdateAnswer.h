@@ -18,6 +18,10 @@ namespace UpdateAnswer
 /** Longest answer that is read at all; a longer one is no answer. */
 constexpr std::size_t maximumBytes = 64 * 1024;
 
+/** Longest download link that is offered: the site's address and the link together must stay
+    within what the browser opener takes (WebBrowser::maximumAddressLength). */
+constexpr std::size_t maximumLinkLength = 1024;
+
 enum class Kind
 {
     unavailable, // "404" anywhere: the server has no page for us
@@ -35,9 +39,12 @@ struct Result
 /** Takes the answer apart. An update is offered only with a link that IsSiteLink accepts. */
 Result Parse (const std::string& answer);
 
-/** True for a path on the configured site: "/" followed by path characters only (letters,
-    digits and -._~!$&'()*+,;=:@%/), never beginning with "//". So the download page can never
-    be on another host, whatever the answer holds. */
+/** True for a path on the configured site: "/" followed by plain address text only
+    (WebBrowser::IsPlainAddressText: no character a shell or a browser's command line reads,
+    no blank, no control character, no query or fragment), never beginning with "//", at most
+    maximumLinkLength characters. So the download page can never be on another host nor reach
+    a shell, whatever the answer holds; a link outside these rules is refused whole rather
+    than repaired. */
 bool IsSiteLink (const std::string& link);
 
 /** The request path "/Plugin/<platform>/<serial part>/<version>": the serial part is the serial

@@ -34,7 +34,7 @@ TEST (UpdateAnswer, TakesTheAnswerApartAtItsFixedCharacters)
         { "a backslash", "a:b,upd:true,lnk:\"/\\\\evil.example\"", Kind::malformed, "" },
         { "an empty link", "a:b,upd:true,lnk:\"\"", Kind::malformed, "" },
         { "a line break in the link", "a:b,upd:true,lnk:\"/x\r\nHost: y\"", Kind::malformed, "" },
-        { "a huge answer", "a:b,upd:true,lnk:\"/" + huge + "\"", Kind::update, "/" + huge },
+        { "a huge answer", "a:b,upd:true,lnk:\"/" + huge + "\"", Kind::malformed, "" },
     };
     for (const auto& c : cases)
     {
@@ -42,6 +42,55 @@ TEST (UpdateAnswer, TakesTheAnswerApartAtItsFixedCharacters)
         const auto result = UpdateAnswer::Parse (c.answer);
         EXPECT_EQ (result.kind, c.kind);
         EXPECT_EQ (result.link, c.link);
+    }
+}
+
+TEST (UpdateAnswer, OffersOnlyALinkThatNoShellOrBrowserCommandLineReads)
+{
+    // The download page is handed to the system's browser opener (on Linux through a shell):
+    // a link is taken as it stands or refused whole.
+    const std::string longest = "/" + std::string (UpdateAnswer::maximumLinkLength - 1, 'a');
+    const struct
+    {
+        std::string link;
+        bool offered;
+    } cases[] = {
+        { "/dl/Klangwolkendecke_1_4_1.zip", true },
+        { "/dl/a-b_c~d/e+f,g=h:i@j", true },
+        { "/dl/Hall%20gr%C3%BCn.zip", true },
+        { longest, true },
+        { longest + "a", false },
+        { "/dl/$(touch$IFS~/owned)", false },
+        { "/dl/`touch ~/owned`", false },
+        { "/dl/${HOME}", false },
+        { "/dl/x\"; touch ~/owned; \"", false },
+        { "/dl/x'y", false },
+        { "/dl/x;reboot", false },
+        { "/dl/x&y", false },
+        { "/dl/x|y", false },
+        { "/dl/x y", false },
+        { "/dl/x\ty", false },
+        { "/dl/x\ny", false },
+        { "/dl/x\\y", false },
+        { "/dl/x*", false },
+        { "/dl/x?y=1", false },
+        { "/dl/x#y", false },
+        { "/dl/x<y>", false },
+        { "/dl/x!y", false },
+        { "/dl/x%00.zip", false },
+        { "/dl/x%0a", false },
+        { "/dl/x%7F", false },
+        { "/dl/x%", false },
+        { "/dl/x%4", false },
+        { "/dl/x%zz", false },
+        { "/dl/gr\xc3\xbcn.zip", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.link.substr (0, 40));
+        const auto result = UpdateAnswer::Parse ("a:b,upd:true,lnk:\"" + c.link + "\"");
+        EXPECT_EQ (result.kind, c.offered ? Kind::update : Kind::malformed);
+        EXPECT_EQ (result.link, c.offered ? c.link : "");
     }
 }
 
