@@ -43,6 +43,8 @@ TEST (WebBrowser, OpensOnlyPlainWebAddresses)
         EXPECT_EQ (WebBrowser::Open (juce::URL (juce::String (c.address))), c.opens);
         EXPECT_EQ (opened.size(), c.opens ? 1u : 0u);
         if (c.opens && ! opened.empty())
+        {
             EXPECT_EQ (opened.front().toStdString(), c.address);
+        }
     }
 }
