@@ -79,7 +79,8 @@ struct Outcome
     a folder that cannot be written leave the file untouched (failed, with the reason). When
     the file is a link, the file it points to is rewritten and the link stays a link; a link
     that leads nowhere is left alone (missing). A folder or device in the file's place is
-    refused with notAFile. A new file gets the usual rights, a replaced one keeps its own.
+    refused with notAFile, a file without a name (juce::File()) with failed. A new file gets
+    the usual rights, a replaced one keeps its own.
     Per platform. Any thread; two rewrites of one file at once leave one of the two. */
 Outcome ReplaceContent (const juce::File& file, const void* data, size_t sizeBytes);
 

@@ -46,14 +46,8 @@ struct KlangwolkendeckeProcessor::ReplaceQuestion : juce::ModalComponentManager:
 
 bool KlangwolkendeckeProcessor::WritePresetFile (const juce::File& file)
 {
-    // Never in place of a folder (refused by the rewrite); an earlier preset of that name stays
-    // whole until the new one is completely on the disk.
-    if (file.getFullPathName().isEmpty())
-    {
-        WriteLog (120, "Could not write the preset: no file name", "PresetFiles", __LINE__, profile->productName);
-        return false;
-    }
-
+    // Never in place of a folder nor without a name (both refused by the rewrite); an earlier
+    // preset of that name stays whole until the new one is completely on the disk.
     const auto text = KnobValuesAsXml()->toString (PresetFormat());
     const auto written = FileSystem::ReplaceContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
     if (written.result == FileSystem::Result::done)

@@ -238,6 +238,7 @@ TEST (FileSystem, RewriteReplacesTheContentWholeAndKeepsLinksAndRights)
     const auto noFolder = rewrite (tree.getChildFile ("none/x.txt"), "x");
     EXPECT_EQ (noFolder.result, Result::failed);
     EXPECT_EQ (noFolder.reason, "No such file or directory");
+    EXPECT_EQ (rewrite (juce::File(), "x").result, Result::failed);
 
     // No temporary file is left behind.
     EXPECT_EQ (Listed (tree).joinIntoString ("|"), "d elsewhere|f dangling.txt|f file.txt|f link to link.txt|f link.txt");

@@ -272,6 +272,9 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target)
 
 Outcome ReplaceContent (const juce::File& file, const void* data, size_t sizeBytes)
 {
+    if (file == juce::File())
+        return { Result::failed, "no file name" };
+
     Target written;
     if (auto found = FindTarget (file, written); found.result != Result::done)
         return found;

@@ -198,6 +198,9 @@ Result CopyFileReplacing (const juce::File& source, const juce::File& target)
 
 Outcome ReplaceContent (const juce::File& file, const void* data, size_t sizeBytes)
 {
+    if (file == juce::File())
+        return { Result::failed, "no file name" };
+
     auto target = file;
     DWORD error = 0;
     auto attributes = AttributesOf (NativePath (target), error);
