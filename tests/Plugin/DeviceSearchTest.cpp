@@ -274,3 +274,37 @@ TEST_F (ProcessorInstances, ASlaveThatLostItsDeviceSearchesWhenItBecomesMaster)
     ASSERT_TRUE (waitUntil ([&] { return b.GetGlobalData().isMaster.load(); }, 5000));
     EXPECT_TRUE (waitUntil ([&] { return HasChecker (b); }, 20000));
 }
+
+TEST_F (ProcessorInstances, ANewInstanceWithoutASavedDeviceChoosesAmongTheFreeOnesWheneverItComes)
+{
+    // The devices answer the discovery one after the other; the master has the first.
+    for (int i = 0; i < 3; ++i)
+    {
+        DeviceSim::DeviceFaults late;
+        late.discoveryDelayMs = 150 * i;
+        devices.push_back (StartDevice (Address (2 + i), "KWD000000" + std::to_string (2 + i), late));
+    }
+    SaveAddressOf (1, Address (2));
+    auto& a = Open();
+    auto& master = a.GetGlobalData();
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (a, Address (2)) && master.deviceChecksCompleted >= 1 && master.deviceCheckDone; }, 20000));
+
+    for (const bool duringACheck : { true, false, true, false })
+    {
+        SCOPED_TRACE (duringACheck ? "created while the master's check runs" : "created between checks");
+        if (duringACheck)
+        {
+            onMessageThread ([&] { a.GetDeviceChecker()->Start(); });
+            ASSERT_FALSE (master.deviceCheckDone);
+        }
+        auto& b = Open();
+        auto& asking = b.GetGlobalData();
+        ASSERT_TRUE (waitUntil ([&] { return asking.choicePending.IsSet() || asking.connected.IsSet(); }, 15000));
+        EXPECT_TRUE (asking.Request (GlobalData::DialogRequest::chooseDevice).IsSet());
+        EXPECT_FALSE (asking.connected.IsSet());
+        EXPECT_EQ (Offered (asking), (std::set<std::string> { Address (3), Address (4) }));
+        Close (b);
+        ASSERT_TRUE (AddressFileOf (2).deleteFile());
+        ASSERT_TRUE (waitUntil ([&] { return master.deviceCheckDone.load(); }, 10000));
+    }
+}

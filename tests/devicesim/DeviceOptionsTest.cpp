@@ -31,6 +31,7 @@ DeviceConfig EveryFieldChanged()
     f.slowAnswerMs = 300;
     f.answerLengthBytes = 0;
     f.answerSegments = 3;
+    f.discoveryDelayMs = 150;
     f.faultPage = "/dinfo";
     return config;
 }
@@ -73,7 +74,7 @@ TEST (DeviceOptions, ArgumentsStartADeviceWithTheSameConfiguration)
     EXPECT_EQ (read.turns[0], std::make_pair (5, 77));
 
     EXPECT_EQ (FaultArguments (got.faults), FaultArguments (wanted.faults));
-    EXPECT_EQ (FaultArguments (got.faults).size(), 15u) << "every fault of DeviceFaults";
+    EXPECT_EQ (FaultArguments (got.faults).size(), 16u) << "every fault of DeviceFaults";
     EXPECT_TRUE (FaultArguments (DeviceFaults {}).empty());
 }
 

@@ -27,6 +27,7 @@ struct DeviceFaults
     bool zeroByteDatagrams = false;  // discovery replies and reports without a byte
     bool zeroLevels = false;         // all 64 level pairs 0,0
     bool ignoreDiscovery = false;    // discovery requests go unanswered
+    int discoveryDelayMs = 0;        // each discovery reply is held back this long (other requests are still heard meanwhile)
     std::string faultPage;           // "" every page, else only this page ("/dinfo", "/info", "/knob?")
 };
 

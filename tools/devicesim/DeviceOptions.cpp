@@ -48,6 +48,7 @@ const std::vector<std::pair<std::string, int DeviceFaults::*>> faultNumbers {
     { "slow", &DeviceFaults::slowAnswerMs },
     { "length", &DeviceFaults::answerLengthBytes },
     { "split", &DeviceFaults::answerSegments },
+    { "discovery-delay", &DeviceFaults::discoveryDelayMs },
 };
 
 template <typename Table>

@@ -619,14 +619,46 @@ std::string DeviceSimulator::Datagram (std::string text, std::size_t oversizedBy
 void DeviceSimulator::AnswerDiscovery()
 {
     pollfd entries[2] = { { sockets->discovery.Get(), POLLIN, 0 }, { sockets->discoveryBroadcast.Get(), POLLIN, 0 } };
-    const nfds_t count = sockets->hasBroadcast ? 2 : 1;
+    const nfds_t listened = sockets->hasBroadcast ? 2 : 1;
+
+    // Replies held back by the discovery delay, in the order they fall due; requests that
+    // come meanwhile are still heard.
+    struct DelayedReply
+    {
+        std::chrono::steady_clock::time_point due;
+        std::string datagram;
+        sockaddr_in to;
+    };
+    std::vector<DelayedReply> delayed;
+    // Counted once answered, so a test that sees the count finds the reply waiting
+    const auto counted = [this] {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            ++discoveryRequests;
+        }
+        changed.notify_all();
+    };
+    const auto sendReply = [this, &counted] (const std::string& datagram, const sockaddr_in& to) {
+        ::sendto (sockets->discovery.Get(), datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*> (&to), sizeof (to));
+        counted();
+    };
 
     while (! stopping)
     {
-        if (::poll (entries, count, pollStepMs) <= 0)
+        const auto now = std::chrono::steady_clock::now();
+        while (! delayed.empty() && delayed.front().due <= now)
+        {
+            sendReply (delayed.front().datagram, delayed.front().to);
+            delayed.erase (delayed.begin());
+        }
+
+        auto waitMs = pollStepMs;
+        if (! delayed.empty())
+            waitMs = std::min (waitMs, (int) std::chrono::ceil<std::chrono::milliseconds> (delayed.front().due - now).count());
+        if (::poll (entries, listened, waitMs) <= 0)
             continue;
 
-        for (nfds_t i = 0; i < count; ++i)
+        for (nfds_t i = 0; i < listened; ++i)
         {
             if ((entries[i].revents & POLLIN) == 0)
                 continue;
@@ -640,18 +672,21 @@ void DeviceSimulator::AnswerDiscovery()
                 continue;
 
             // The reply goes to the one who asked, from the device's own address
-            if (! GetFaults().ignoreDiscovery)
+            const auto current = GetFaults();
+            if (! current.ignoreDiscovery)
             {
-                const auto reply = Datagram (DiscoveryReply (CurrentIdentity()), oversizedReplyBytes);
-                ::sendto (sockets->discovery.Get(), reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*> (&sender), sizeof (sender));
+                auto reply = Datagram (DiscoveryReply (CurrentIdentity()), oversizedReplyBytes);
+                if (current.discoveryDelayMs > 0)
+                {
+                    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (current.discoveryDelayMs);
+                    const auto at = std::find_if (delayed.begin(), delayed.end(), [due] (const auto& other) { return other.due > due; });
+                    delayed.insert (at, { due, std::move (reply), sender });
+                }
+                else
+                    sendReply (reply, sender);
             }
-
-            // Counted once answered, so a test that sees the count finds the reply waiting
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                ++discoveryRequests;
-            }
-            changed.notify_all();
+            else
+                counted();
         }
     }
 }

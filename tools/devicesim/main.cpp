@@ -38,7 +38,7 @@ const char* const usage = R"(usage: kwd-devicesim [options]
   --levels A,B             the 64 level pairs (500,250)
   --fault NAME[=VALUE]     silent, refusing, slow=MS, never-close, not-found, length=N,
                            split=N, garbage, other-product, no-serial-field, oversized,
-                           zero-byte, zero-levels, ignore-discovery,
+                           zero-byte, zero-levels, ignore-discovery, discovery-delay=MS,
                            page=PATH (faults only on PATH)
   --allow-non-loopback     addresses outside 127.0.0.0/8 (only inside a test namespace)
   --quiet                  do not print the requests
