@@ -30,4 +30,11 @@ file (REMOVE "${kwdPatchedPluginClient}/utility") # the link of the last run, ne
 file (CREATE_LINK "${kwdPluginClient}/utility" "${kwdPatchedPluginClient}/utility" SYMBOLIC)
 configure_file ("${kwdPluginClient}/juce_audio_plugin_client_VST3.cpp" "${kwdPatchedPluginClient}/juce_audio_plugin_client_VST3.cpp" COPYONLY)
 kwd_patch_juce_file ("${kwdPluginClient}/VST3/juce_VST3_Wrapper.cpp" "${kwdPatchedPluginClient}/VST3/juce_VST3_Wrapper.cpp" juce_VST3_Wrapper.cpp)
-set_property (TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${kwdPatchedPluginClient}/juce_audio_plugin_client_VST3.cpp")
+# Every format target that compiles the VST3 unit takes the copy (the VST2 target does too, where
+# the unit compiles to nothing).
+foreach (format VST3 VST)
+    get_target_property (sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
+    list (TRANSFORM sources REPLACE "^${kwdPluginClient}/juce_audio_plugin_client_VST3.cpp$"
+        "${kwdPatchedPluginClient}/juce_audio_plugin_client_VST3.cpp")
+    set_property (TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES "${sources}")
+endforeach()
