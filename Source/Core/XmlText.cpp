@@ -2,7 +2,7 @@
 
 #include "Conversions.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -40,19 +40,29 @@ size_t SkipTo (std::string_view text, size_t from, std::string_view end)
     return found == std::string_view::npos ? found : found + end.size();
 }
 
-// True when the document holds an element deeper than maximumXmlDepth, or a tag
-// that holds a quote or a "<". JUCE's parser reads an element's children by
-// calling itself, one stack frame pair per level, so a deep document overflows
-// any thread's stack long before the text is large. This counts every "<" that
-// may open an element (a start tag not closed by "/>" holds the level) and every
-// "</" that closes one, as JUCE reads them; at worst it counts too deep, never too
-// shallow. Tags with quotes (attributes) or a nested "<" are refused outright:
-// no document of this product has any, and without them where a tag ends is
-// certain. The text ends at its first zero character, as it does for JUCE.
-bool TooDeepOrOddlyShaped (const char* utf8)
+// The name a start or closing tag gives: up to the first blank or "/".
+std::string_view TagName (std::string_view tag)
+{
+    return tag.substr (0, tag.find_first_of (" \t\r\n/"));
+}
+
+// True when the document holds an element deeper than maximumXmlDepth, a tag
+// that holds a quote or a "<", or when it is not whole: a tag, comment, CDATA
+// section or instruction the text ends inside, an element never closed, or a
+// closing tag that names another element than the one it closes. JUCE's parser
+// reads an element's children by calling itself, one stack frame pair per
+// level, so a deep document overflows any thread's stack long before the text
+// is large; and it takes a document cut short as far as it goes. This counts
+// every "<" that may open an element (a start tag not closed by "/>" holds the
+// level) and every "</" that closes one, as JUCE reads them, up to where the
+// document element ends, where JUCE stops reading. Tags with quotes
+// (attributes) or a nested "<" are refused outright: no document of this
+// product has any, and without them where a tag ends is certain. The text ends
+// at its first zero character, as it does for JUCE.
+bool TooDeepOddlyShapedOrCut (const char* utf8)
 {
     const std::string_view text (utf8);
-    int depth = 0;
+    std::vector<std::string_view> open;
     for (auto at = text.find ('<'); at != std::string_view::npos; at = text.find ('<', at))
     {
         const auto rest = text.substr (at);
@@ -62,27 +72,34 @@ bool TooDeepOrOddlyShaped (const char* utf8)
             at = SkipTo (text, at + 9, "]]>");
         else if (rest.rfind ("<?", 0) == 0)
             at = SkipTo (text, at + 2, "?>");
-        else if (rest.rfind ("</", 0) == 0)
-        {
-            depth = std::max (0, depth - 1);
-            at = SkipTo (text, at + 2, ">");
-        }
         else
         {
             const auto end = text.find ('>', at + 1);
             if (end == std::string_view::npos)
-                return false; // an unfinished tag opens nothing
+                return true;
             const auto tag = text.substr (at + 1, end - at - 1);
             if (tag.find_first_of ("<\"'") != std::string_view::npos)
                 return true;
-            if (depth + 1 > maximumXmlDepth)
+            if (tag.rfind ("/", 0) == 0)
+            {
+                if (open.empty() || TagName (tag.substr (1)) != open.back())
+                    return true;
+                open.pop_back();
+            }
+            else if (open.size() + 1 > (size_t) maximumXmlDepth)
                 return true;
-            if (tag.empty() || tag.back() != '/')
-                ++depth;
+            else if (tag.empty() || tag.back() != '/')
+                open.push_back (TagName (tag));
+            else if (open.empty())
+                return false; // "<Root/>": the whole document
             at = end + 1;
+            if (open.empty())
+                return false;
         }
+        if (at == std::string_view::npos)
+            return true;
     }
-    return false;
+    return ! open.empty();
 }
 } // namespace
 
@@ -90,7 +107,7 @@ std::optional<juce::String> XmlTextFromBytes (std::string_view bytes)
 {
     auto text = TextFromBytes (bytes);
     if (HasInstructionInsideElement (text) || EndsInHexReference (text) || text.contains ("<!DOCTYPE")
-        || TooDeepOrOddlyShaped (text.toRawUTF8()))
+        || TooDeepOddlyShapedOrCut (text.toRawUTF8()))
         return std::nullopt;
     return text;
 }

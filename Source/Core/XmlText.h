@@ -16,7 +16,9 @@ constexpr int maximumXmlDepth = 2;
     text, or of an entity that a document type declares, that ends inside a
     hexadecimal character reference ("&#x4"); nor when elements nest deeper than
     maximumXmlDepth (the parser calls itself per level and overflows the stack of
-    the thread that reads) or a tag holds quotes or a "<". No document this
-    product writes holds any of them, so such a text counts as damaged. Any
-    thread; the time taken grows with the text's length only. */
+    the thread that reads) or a tag holds quotes or a "<"; nor when the document
+    is not whole (cut short inside a tag, a comment or an element, or an element
+    closed under another name), which JUCE's parser takes as far as it goes. No
+    document this product writes holds any of them, so such a text counts as
+    damaged. Any thread; the time taken grows with the text's length only. */
 std::optional<juce::String> XmlTextFromBytes (std::string_view bytes);

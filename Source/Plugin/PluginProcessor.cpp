@@ -422,17 +422,28 @@ void KlangwolkendeckeProcessor::getStateInformation (juce::MemoryBlock& destData
 
 namespace
 {
+// The plug-in writes a state of about 200 bytes; one this much larger is no
+// state of it, and is refused before any of it is read, so that a damaged
+// session costs the host no time.
+constexpr int maximumHostStateBytes = 64 * 1024;
+
 // The XML of a host state, read from the container that copyXmlToBinary writes
 // (a magic number, the text's length, the UTF-8 text) as getXmlFromBinary reads
 // it, except that the text goes through XmlTextFromBytes: getXmlFromBinary hands
 // any bytes to juce::String and its parser, which then read past the end of
-// invalid UTF-8 or loop forever on a damaged document. A refused text is logged
-// to the folder given.
+// invalid UTF-8, loop forever on a damaged document or take a document cut short
+// as far as it goes. A refused state is logged to the folder given.
 std::unique_ptr<juce::XmlElement> XmlFromHostState (const void* data, int sizeInBytes, const std::string& logFolder)
 {
     constexpr juce::uint32 magicXmlNumber = 0x21324356;
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
         return {};
+
+    if (sizeInBytes > maximumHostStateBytes)
+    {
+        WriteLog (123, "Host state refused: " + juce::String (sizeInBytes) + " bytes", "PluginProcessor", __LINE__, logFolder);
+        return {};
+    }
 
     const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (textLength <= 0)
@@ -445,7 +456,12 @@ std::unique_ptr<juce::XmlElement> XmlFromHostState (const void* data, int sizeIn
         WriteLog (123, "Host state refused: not a document of this plug-in", "PluginProcessor", __LINE__, logFolder);
         return {};
     }
-    return juce::parseXML (*text);
+
+    juce::XmlDocument document (*text);
+    auto root = document.getDocumentElement();
+    if (document.getLastParseError().isNotEmpty())
+        return {};
+    return root;
 }
 
 // The knob index j of an element named "Knob<j>", or -1.

@@ -37,6 +37,31 @@ TEST (XmlText, RefusesWhatJucesParserCannotRead)
     }
 }
 
+TEST (XmlText, RefusesADocumentThatIsNotWhole)
+{
+    // JUCE's parser takes each of these as far as it goes.
+    const struct
+    {
+        const char* bytes;
+        bool whole;
+    } cases[] = {
+        { "<Root><Knob0>0.25</Knob0", false },
+        { "<Root><Knob0>0.25</Knob0>", false },
+        { "<Root><Knob0>0.25", false },
+        { "<Root><Knob0>0.25</Knob1></Root>", false },
+        { "<Root><Knob0>0.25</Knob0></Root2>", false },
+        { "<Root><!-- </Root>", false },
+        { "<Root><![CDATA[</Root>", false },
+        { "<Root><Knob0>0.25</Knob0 ></Root >", true },
+        { "<Root><Knob0>0.25</Knob0></Root>\n<junk", true }, // nothing after the document is read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bytes);
+        EXPECT_EQ (XmlTextFromBytes (c.bytes).has_value(), c.whole);
+    }
+}
+
 TEST (XmlText, RefusesDeepDocumentsInTimeLinearInTheirLength)
 {
     // Deep enough to overflow any reading thread's stack in JUCE's parser.

@@ -70,16 +70,44 @@ struct BankedState
         result.append (payload.getData(), payload.getSize());
         WriteBigEndian (result, headerBytes + 4, (juce::uint32) (dataStart - 8 + payload.getSize()));
         WriteBigEndian (result, headerBytes + sizeField, (juce::uint32) payload.getSize());
+        return WithBank (result);
+    }
 
+    // The host's state around the given bank (for VST3 the component's bytes).
+    juce::MemoryBlock WithBank (const juce::MemoryBlock& newBank) const
+    {
         if (vst3Wrapper == nullptr)
-            return result;
+            return newBank;
 
         juce::XmlElement wrapper (*vst3Wrapper);
         wrapper.getChildByName ("IComponent")->deleteAllTextElements();
-        wrapper.getChildByName ("IComponent")->addTextElement (result.toBase64Encoding());
+        wrapper.getChildByName ("IComponent")->addTextElement (newBank.toBase64Encoding());
         juce::MemoryBlock hostState;
         juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
         return hostState;
+    }
+};
+
+/** A size field inside a saved state: where it is, how many bytes wide, in which byte order. */
+struct SizeField
+{
+    const char* name;
+    size_t offset;
+    size_t width;
+    bool bigEndian;
+
+    juce::uint64 Read (const juce::MemoryBlock& block) const
+    {
+        juce::uint64 value = 0;
+        for (size_t i = 0; i < width; ++i)
+            value |= (juce::uint64) (juce::uint8) block[(int) (offset + i)] << (8 * (bigEndian ? width - 1 - i : i));
+        return value;
+    }
+
+    void Write (juce::MemoryBlock& block, juce::uint64 value) const
+    {
+        for (size_t i = 0; i < width; ++i)
+            block[(int) (offset + i)] = (char) (value >> (8 * (bigEndian ? width - 1 - i : i)));
     }
 };
 
@@ -377,8 +405,9 @@ TEST_P (PluginInHost, RefusesADeeplyNestedStateOnASmallStack)
 
     juce::MemoryBlock fresh;
     onMessageThread ([&] { instance->getStateInformation (fresh); });
+    // Deep enough to overflow that stack in JUCE's parser, within the 64 KiB a state may hold.
     juce::String deep ("<Root><Knob2>0.9</Knob2>");
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 20000; ++i)
         deep << "<a>";
     juce::MemoryBlock deepPayload;
     deepPayload.append (deep.toRawUTF8(), deep.getNumBytesAsUTF8());
@@ -411,6 +440,101 @@ TEST_P (PluginInHost, RefusesADeeplyNestedStateOnASmallStack)
     const auto knobs = KnobsInState (GetParam(), saved);
     ASSERT_EQ (knobs.size(), 6u);
     EXPECT_NEAR (knobs[2], 0.42f, 0.001f);
+    Unload (instance);
+}
+
+TEST_P (PluginInHost, TakesADamagedStateWholeOrNotAtAll)
+{
+    // A session file damaged on disk or by a sync tool: every size field of the state the plug-in
+    // gets (for VST3 the component's bytes, for VST2 the chunk) at values that once took the host
+    // down, and the state cut at every byte. Each is refused, leaving every knob as it was, or
+    // taken whole.
+    auto instance = Load();
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock fresh;
+    onMessageThread ([&] { instance->getStateInformation (fresh); });
+    const BankedState layout (GetParam(), fresh);
+
+    const auto restore = [&] (const juce::MemoryBlock& state) {
+        juce::MemoryBlock saved;
+        onMessageThread ([&] {
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            instance->getStateInformation (saved);
+        });
+        return saved;
+    };
+    const auto savedWith = [&] (const std::vector<float>& values) {
+        juce::XmlElement root ("Root");
+        for (size_t i = 0; i < values.size(); ++i)
+            root.createNewChildElement ("Knob" + juce::String ((int) i))->addTextElement (juce::String (values[i]));
+        juce::MemoryBlock payload;
+        juce::AudioProcessor::copyXmlToBinary (root, payload);
+        return restore (layout.WithPayload (payload));
+    };
+    const auto knobsAre = [&] (const juce::MemoryBlock& saved, const std::vector<float>& values) {
+        const auto knobs = KnobsInState (GetParam(), saved);
+        for (size_t i = 0; i < knobs.size(); ++i)
+            if (std::abs (knobs[i] - values[i]) > 0.001f)
+                return false;
+        return knobs.size() == values.size();
+    };
+
+    const std::vector<float> before { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f }, after { 0.9f, 0.8f, 0.75f, 0.65f, 0.55f, 0.45f };
+    const auto afterState = savedWith (after); // what the plug-in itself saves, private data and all
+    const auto beforeState = savedWith (before);
+    ASSERT_TRUE (knobsAre (afterState, after));
+    ASSERT_TRUE (knobsAre (beforeState, before));
+
+    const BankedState banked (GetParam(), afterState);
+    const bool vst3 = GetParam() == Format::vst3;
+    const auto bytes = vst3 ? banked.bank : banked.Payload();
+    const auto hostState = [&] (const juce::MemoryBlock& damaged) { return vst3 ? banked.WithBank (damaged) : banked.WithPayload (damaged); };
+
+    const auto check = [&] (const juce::String& damage, const juce::MemoryBlock& damaged) {
+        SCOPED_TRACE (damage.toStdString());
+        const auto saved = restore (hostState (damaged));
+        const auto taken = knobsAre (saved, after);
+        EXPECT_TRUE (taken || knobsAre (saved, before)) << "knobs neither kept nor taken whole";
+        if (taken)
+            restore (beforeState);
+    };
+
+    // The plug-in's XML container: magic, text length (little-endian), text. Behind it, from the
+    // VST3 client: a zero, the private data, its size (64 bits, little-endian), "JUCEPrivateData".
+    std::vector<SizeField> fields;
+    if (vst3)
+    {
+        const auto privateSize = SizeField { "private data size", bytes.getSize() - 15 - 8, 8, false };
+        fields = { { "VstW header length", 4, 4, true },
+                   { "bank byte size", 16 + 4, 4, true },
+                   { "bank chunk size", 16 + BankedState::sizeField, 4, true },
+                   { "XML text length", 16 + BankedState::dataStart + 4, 4, false },
+                   privateSize };
+    }
+    else
+    {
+        fields = { { "XML text length", 4, 4, false } };
+    }
+
+    for (const auto& field : fields)
+    {
+        const auto real = field.Read (bytes);
+        std::vector<juce::uint64> values { 0, 1, real - 1, real + 1, 0x7fffffff, 0x80000000, 0xffffffff };
+        if (field.width == 8)
+            values.push_back (0x8000000000000000);
+        for (const auto value : values)
+        {
+            auto damaged = bytes;
+            field.Write (damaged, value);
+            check (juce::String (field.name) + " " + juce::String (value), damaged);
+        }
+    }
+
+    for (size_t length = 0; length < bytes.getSize(); ++length)
+        check ("cut to " + juce::String ((int) length), juce::MemoryBlock (bytes.getData(), length));
+
+    // Refusing everything would pass the above: the state as saved is still taken.
+    EXPECT_TRUE (knobsAre (restore (hostState (bytes)), after));
     Unload (instance);
 }
 

@@ -248,6 +248,36 @@ TEST_F (Processor, SurvivesDamagedHostStates)
     }
 }
 
+TEST_F (Processor, TakesAStateWholeOrNotAtAll)
+{
+    // A valid document of the given size in bytes, padded with a comment.
+    const auto padded = [] (size_t stateBytes) {
+        const std::string head = "<Root><Knob0>0.9</Knob0><Knob4>0.9</Knob4><!--", tail = "--></Root>";
+        return RawHostState (head + std::string (stateBytes - 9 - head.size() - tail.size(), ' ') + tail);
+    };
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        bool taken;
+    } cases[] = {
+        { "cut in a closing tag", RawHostState ("<Root><Knob0>0.9</Knob0"), false },
+        { "root left open", RawHostState ("<Root><Knob0>0.9</Knob0><Knob4>0.9</Knob4>"), false },
+        { "closed under another name", RawHostState ("<Root><Knob0>0.9</Knob4><Knob4>0.9</Knob4></Root>"), false },
+        { "64 KiB", padded (64 * 1024), true },
+        { "a byte over 64 KiB", padded (64 * 1024 + 1), false },
+        { "50 MB", padded (50'000'000), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Restore (KnobState ({ "0.5", "0.5", "0.5", "0.5", "0.5", "0.5" }));
+        Restore (c.state);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ (Knob (i), c.taken && (i == 0 || i == 4) ? 0.9f : 0.5f) << i;
+    }
+}
+
 TEST_F (Processor, ReadsAWindows1252ByteInAState)
 {
     Restore (RawHostState ("<Root><Knob0>0.3</Knob0><Note>K\xf6rper</Note></Root>"));
