@@ -17,10 +17,10 @@ using Clock = std::chrono::steady_clock;
 struct Record
 {
     std::mutex lock;
-    std::string step;          // guarded by lock
-    Clock::time_point stepAt;  // guarded by lock
-    std::string pendingCall;   // guarded by lock; empty while none is pending
-    Clock::time_point callAt;  // guarded by lock
+    std::string step;         // guarded by lock
+    Clock::time_point stepAt; // guarded by lock
+    std::string pendingCall;  // guarded by lock; empty while none is pending
+    Clock::time_point callAt; // guarded by lock
 };
 
 inline Record& TheRecord()
@@ -67,14 +67,14 @@ inline std::string Describe()
 {
     auto& record = TheRecord();
     const std::lock_guard<std::mutex> guard (record.lock);
-    const auto secondsSince = [] (Clock::time_point t) {
-        return std::to_string (std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - t).count() / 1000.0) + " s ago";
+    const auto since = [] (Clock::time_point t) {
+        return std::to_string (std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - t).count()) + " ms ago";
     };
     std::string text;
     if (! record.step.empty())
-        text += "last step: " + record.step + " (" + secondsSince (record.stepAt) + ")\n";
+        text += "last step: " + record.step + " (" + since (record.stepAt) + ")\n";
     if (! record.pendingCall.empty())
-        text += "waiting for the message thread to run " + record.pendingCall + " (posted " + secondsSince (record.callAt) + ")\n";
+        text += "waiting for the message thread to run " + record.pendingCall + " (posted " + since (record.callAt) + ")\n";
     return text;
 }
 } // namespace TestSteps
