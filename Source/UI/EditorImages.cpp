@@ -179,10 +179,10 @@ namespace
 struct ProcessStore
 {
     std::mutex lock;
-    std::weak_ptr<EditorImages> current;  // guarded by lock
-    EditorImages::Sources sources;        // guarded by lock
-    int generation = 0;                   // guarded by lock; counts UseSources calls
-    int currentGeneration = 0;            // guarded by lock; the generation of current
+    std::weak_ptr<EditorImages> current; // guarded by lock
+    EditorImages::Sources sources;       // guarded by lock
+    int generation = 0;                  // guarded by lock; counts UseSources calls
+    int currentGeneration = 0;           // guarded by lock; the generation of current
 };
 
 ProcessStore& TheProcessStore()

@@ -85,7 +85,9 @@ public:
     /** How many pictures this store has decoded so far. Any thread. */
     int DecodeCount() const noexcept { return decodes; }
 
-    explicit EditorImages (const Sources& sourcesToUse = Embedded()) : sources (sourcesToUse) {}
+    explicit EditorImages (const Sources& sourcesToUse = Embedded())
+        : sources (sourcesToUse)
+    {}
 
 private:
     /** One picture, the size it was made for, and the lock under which it is made. */
