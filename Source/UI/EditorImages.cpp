@@ -60,6 +60,11 @@ std::vector<std::vector<Tap>> AreaTaps (int from, int to)
     return taps;
 }
 
+bool Stopped (const std::atomic<bool>* stop) noexcept
+{
+    return stop != nullptr && stop->load();
+}
+
 using Channels = std::array<float, 4>; // alpha, red, green, blue
 
 template <typename Pixel>
@@ -134,9 +139,9 @@ void ShrinkFrames (const juce::Image::BitmapData& in, juce::Image::BitmapData& o
 }
 
 // A palette strip shrunk while it is read (PalettePng); null when the data is of another
-// kind or damaged.
+// kind or damaged, or when stop was raised (looked at between frames).
 template <typename Out>
-juce::Image ShrinkWhileReading (PalettePng& png, int side)
+juce::Image ShrinkWhileReading (PalettePng& png, int side, const std::atomic<bool>* stop)
 {
     const auto frameSide = png.GetWidth();
     const auto frames = png.GetHeight() / frameSide;
@@ -146,6 +151,8 @@ juce::Image ShrinkWhileReading (PalettePng& png, int side)
     FrameShrinker shrinker (frameSide, side);
     for (int f = 0; f < frames; ++f)
     {
+        if (Stopped (stop))
+            return {};
         for (int y = 0; y < frameSide; ++y)
             if (! png.ReadRow (frame.data() + y * frameSide))
                 return {};
@@ -252,17 +259,19 @@ juce::Image EditorImages::FitStrip (const juce::Image& strip, int side)
     return fitted;
 }
 
-juce::Image EditorImages::DecodeStrip (Encoded strip, int side)
+juce::Image EditorImages::DecodeStrip (Encoded strip, int side, const std::atomic<bool>* stop)
 {
     PalettePng png (strip.data, (size_t) strip.size);
     if (png.IsValid() && side > 0 && side < png.GetWidth())
     {
-        auto fitted = png.HasAlpha() ? ShrinkWhileReading<juce::PixelARGB> (png, side) : ShrinkWhileReading<juce::PixelRGB> (png, side);
+        auto fitted = png.HasAlpha() ? ShrinkWhileReading<juce::PixelARGB> (png, side, stop) : ShrinkWhileReading<juce::PixelRGB> (png, side, stop);
         if (fitted.isValid())
         {
             ++decodes;
             return fitted;
         }
+        if (Stopped (stop))
+            return {};
     }
     return FitStrip (Decode (strip), side);
 }
@@ -274,7 +283,7 @@ juce::Image EditorImages::Decode (Encoded picture)
     return juce::ImageFileFormat::loadFrom (stream);
 }
 
-juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make)
+juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make, const std::atomic<bool>* stop)
 {
     const std::lock_guard<std::mutex> guard (slot.lock);
     if (! slot.made || slot.madeFor != size)
@@ -282,17 +291,19 @@ juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::fu
         // The one made for another size is let go first: only its holders keep it.
         slot.image = {};
         slot.image = make();
+        // A picture given up half made is made again by the next to ask.
+        slot.made = slot.image.isValid() || ! Stopped (stop);
         slot.madeFor = size;
-        slot.made = true;
     }
     return slot.image;
 }
 
 //==============================================================================
-juce::Image EditorImages::LogoStrip (float guiSize)
+juce::Image EditorImages::LogoStrip (float guiSize, const std::atomic<bool>* stop)
 {
     const auto side = LogoSide (guiSize);
-    return Take (logo, { side, side }, [this, side] { return DecodeStrip (sources.logo, side); });
+    return Take (
+        logo, { side, side }, [this, side, stop] { return DecodeStrip (sources.logo, side, stop); }, stop);
 }
 
 juce::Image EditorImages::FrontPlate (float guiSize)
@@ -306,10 +317,11 @@ juce::Image EditorImages::FrontPlateGrey (float guiSize)
     return Take (frontPlateGrey, FrontPlateSize (guiSize), [this, guiSize] { return GreyCopy (FrontPlate (guiSize)); });
 }
 
-juce::Image EditorImages::KnobStrip (float guiSize)
+juce::Image EditorImages::KnobStrip (float guiSize, const std::atomic<bool>* stop)
 {
     const auto side = KnobSide (guiSize);
-    return Take (knobStrip, { side, side }, [this, side] { return DecodeStrip (sources.knobStrip, side); });
+    return Take (
+        knobStrip, { side, side }, [this, side, stop] { return DecodeStrip (sources.knobStrip, side, stop); }, stop);
 }
 
 juce::Image EditorImages::Frame()

@@ -58,10 +58,12 @@ public:
         juce::Image a, b, greyA, greyB;
     };
 
-    juce::Image LogoStrip (float guiSize);
+    /** The two filmstrips. Stop, when given, is looked at between frames: once it is raised
+        the decoding gives up and returns an empty image (the next to ask decodes again). */
+    juce::Image LogoStrip (float guiSize, const std::atomic<bool>* stop = nullptr);
     juce::Image FrontPlate (float guiSize);
     juce::Image FrontPlateGrey (float guiSize);
-    juce::Image KnobStrip (float guiSize);
+    juce::Image KnobStrip (float guiSize, const std::atomic<bool>* stop = nullptr);
     juce::Image Frame();
     juce::Image SadFace();
     juce::Image MeterFace();
@@ -99,10 +101,10 @@ private:
         bool made = false;
     };
 
-    juce::Image Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make);
+    juce::Image Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make, const std::atomic<bool>* stop = nullptr);
     juce::Image Decode (Encoded picture);
     /** A filmstrip decoded and fitted to side (FitStrip) in one pass where it can be. */
-    juce::Image DecodeStrip (Encoded strip, int side);
+    juce::Image DecodeStrip (Encoded strip, int side, const std::atomic<bool>* stop);
 
     const Sources sources;
     Slot logo, frontPlate, frontPlateGrey, frame, knobStrip, sadFace, meterFace, meterFaceGrey;
