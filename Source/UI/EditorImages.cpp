@@ -60,6 +60,11 @@ std::vector<std::vector<Tap>> AreaTaps (int from, int to)
     return taps;
 }
 
+bool Stopped (const std::atomic<bool>* stop) noexcept
+{
+    return stop != nullptr && stop->load();
+}
+
 using Channels = std::array<float, 4>; // alpha, red, green, blue
 
 template <typename Pixel>
@@ -134,9 +139,9 @@ void ShrinkFrames (const juce::Image::BitmapData& in, juce::Image::BitmapData& o
 }
 
 // A palette strip shrunk while it is read (PalettePng); null when the data is of another
-// kind or damaged.
+// kind or damaged, or when stop was raised (looked at between frames).
 template <typename Out>
-juce::Image ShrinkWhileReading (PalettePng& png, int side)
+juce::Image ShrinkWhileReading (PalettePng& png, int side, const std::atomic<bool>* stop)
 {
     const auto frameSide = png.GetWidth();
     const auto frames = png.GetHeight() / frameSide;
@@ -146,6 +151,8 @@ juce::Image ShrinkWhileReading (PalettePng& png, int side)
     FrameShrinker shrinker (frameSide, side);
     for (int f = 0; f < frames; ++f)
     {
+        if (Stopped (stop))
+            return {};
         for (int y = 0; y < frameSide; ++y)
             if (! png.ReadRow (frame.data() + y * frameSide))
                 return {};
@@ -158,19 +165,60 @@ juce::Image ShrinkWhileReading (PalettePng& png, int side)
 }
 } // namespace
 
+EditorImages::Sources EditorImages::Embedded()
+{
+    using namespace BinaryData;
+    return { { Frontplatte_Klangwolkendecke_jpg, Frontplatte_Klangwolkendecke_jpgSize },
+             { Rahmen_png, Rahmen_pngSize },
+             { Potiv2_png, Potiv2_pngSize },
+             { LoadAnimation_png, LoadAnimation_pngSize },
+             { SadSmiley3_png, SadSmiley3_pngSize },
+             { Meter1_png, Meter1_pngSize },
+             { OnKnob_png, OnKnob_pngSize },
+             { OffKnob_png, OffKnob_pngSize },
+             { BypassOn_png, BypassOn_pngSize },
+             { BypassOff_png, BypassOff_pngSize } };
+}
+
+namespace
+{
+/** The process's store and the sources a new one is made from. */
+struct ProcessStore
+{
+    std::mutex lock;
+    std::weak_ptr<EditorImages> current; // guarded by lock
+    EditorImages::Sources sources;       // guarded by lock
+    int generation = 0;                  // guarded by lock; counts UseSources calls
+    int currentGeneration = 0;           // guarded by lock; the generation of current
+};
+
+ProcessStore& TheProcessStore()
+{
+    static ProcessStore store { {}, {}, EditorImages::Embedded() };
+    return store;
+}
+} // namespace
+
 std::shared_ptr<EditorImages> EditorImages::Get()
 {
-    static std::mutex lock;
-    static std::weak_ptr<EditorImages> current;
-
-    const std::lock_guard<std::mutex> guard (lock);
-    auto store = current.lock();
-    if (store == nullptr)
+    auto& process = TheProcessStore();
+    const std::lock_guard<std::mutex> guard (process.lock);
+    auto store = process.current.lock();
+    if (store == nullptr || process.currentGeneration != process.generation)
     {
-        store = std::make_shared<EditorImages>();
-        current = store;
+        store = std::make_shared<EditorImages> (process.sources);
+        process.current = store;
+        process.currentGeneration = process.generation;
     }
     return store;
+}
+
+void EditorImages::UseSources (const Sources& sourcesToUse)
+{
+    auto& process = TheProcessStore();
+    const std::lock_guard<std::mutex> guard (process.lock);
+    process.sources = sourcesToUse;
+    ++process.generation;
 }
 
 int EditorImages::KnobSide (float guiSize) noexcept
@@ -211,29 +259,31 @@ juce::Image EditorImages::FitStrip (const juce::Image& strip, int side)
     return fitted;
 }
 
-juce::Image EditorImages::DecodeStrip (const char* data, int size, int side)
+juce::Image EditorImages::DecodeStrip (Encoded strip, int side, const std::atomic<bool>* stop)
 {
-    PalettePng png (data, (size_t) size);
+    PalettePng png (strip.data, (size_t) strip.size);
     if (png.IsValid() && side > 0 && side < png.GetWidth())
     {
-        auto fitted = png.HasAlpha() ? ShrinkWhileReading<juce::PixelARGB> (png, side) : ShrinkWhileReading<juce::PixelRGB> (png, side);
+        auto fitted = png.HasAlpha() ? ShrinkWhileReading<juce::PixelARGB> (png, side, stop) : ShrinkWhileReading<juce::PixelRGB> (png, side, stop);
         if (fitted.isValid())
         {
             ++decodes;
             return fitted;
         }
+        if (Stopped (stop))
+            return {};
     }
-    return FitStrip (Decode (data, size), side);
+    return FitStrip (Decode (strip), side);
 }
 
-juce::Image EditorImages::Decode (const char* data, int size)
+juce::Image EditorImages::Decode (Encoded picture)
 {
-    juce::MemoryInputStream stream (data, (size_t) size, false);
+    juce::MemoryInputStream stream (picture.data, (size_t) picture.size, false);
     ++decodes;
     return juce::ImageFileFormat::loadFrom (stream);
 }
 
-juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make)
+juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make, const std::atomic<bool>* stop)
 {
     const std::lock_guard<std::mutex> guard (slot.lock);
     if (! slot.made || slot.madeFor != size)
@@ -241,23 +291,25 @@ juce::Image EditorImages::Take (Slot& slot, juce::Point<int> size, const std::fu
         // The one made for another size is let go first: only its holders keep it.
         slot.image = {};
         slot.image = make();
+        // A picture given up half made is made again by the next to ask.
+        slot.made = slot.image.isValid() || ! Stopped (stop);
         slot.madeFor = size;
-        slot.made = true;
     }
     return slot.image;
 }
 
 //==============================================================================
-juce::Image EditorImages::LogoStrip (float guiSize)
+juce::Image EditorImages::LogoStrip (float guiSize, const std::atomic<bool>* stop)
 {
     const auto side = LogoSide (guiSize);
-    return Take (logo, { side, side }, [this, side] { return DecodeStrip (BinaryData::LoadAnimation_png, BinaryData::LoadAnimation_pngSize, side); });
+    return Take (
+        logo, { side, side }, [this, side, stop] { return DecodeStrip (sources.logo, side, stop); }, stop);
 }
 
 juce::Image EditorImages::FrontPlate (float guiSize)
 {
     const auto size = FrontPlateSize (guiSize);
-    return Take (frontPlate, size, [this, size] { return FitPicture (Decode (BinaryData::Frontplatte_Klangwolkendecke_jpg, BinaryData::Frontplatte_Klangwolkendecke_jpgSize), size); });
+    return Take (frontPlate, size, [this, size] { return FitPicture (Decode (sources.frontPlate), size); });
 }
 
 juce::Image EditorImages::FrontPlateGrey (float guiSize)
@@ -265,25 +317,26 @@ juce::Image EditorImages::FrontPlateGrey (float guiSize)
     return Take (frontPlateGrey, FrontPlateSize (guiSize), [this, guiSize] { return GreyCopy (FrontPlate (guiSize)); });
 }
 
-juce::Image EditorImages::KnobStrip (float guiSize)
+juce::Image EditorImages::KnobStrip (float guiSize, const std::atomic<bool>* stop)
 {
     const auto side = KnobSide (guiSize);
-    return Take (knobStrip, { side, side }, [this, side] { return DecodeStrip (BinaryData::Potiv2_png, BinaryData::Potiv2_pngSize, side); });
+    return Take (
+        knobStrip, { side, side }, [this, side, stop] { return DecodeStrip (sources.knobStrip, side, stop); }, stop);
 }
 
 juce::Image EditorImages::Frame()
 {
-    return Take (frame, {}, [this] { return Decode (BinaryData::Rahmen_png, BinaryData::Rahmen_pngSize); });
+    return Take (frame, {}, [this] { return Decode (sources.frame); });
 }
 
 juce::Image EditorImages::SadFace()
 {
-    return Take (sadFace, {}, [this] { return Decode (BinaryData::SadSmiley3_png, BinaryData::SadSmiley3_pngSize); });
+    return Take (sadFace, {}, [this] { return Decode (sources.sadFace); });
 }
 
 juce::Image EditorImages::MeterFace()
 {
-    return Take (meterFace, {}, [this] { return Decode (BinaryData::Meter1_png, BinaryData::Meter1_pngSize); });
+    return Take (meterFace, {}, [this] { return Decode (sources.meterFace); });
 }
 
 juce::Image EditorImages::MeterFaceGrey()
@@ -294,8 +347,8 @@ juce::Image EditorImages::MeterFaceGrey()
 EditorImages::ButtonPictures EditorImages::Lamp()
 {
     ButtonPictures pictures;
-    pictures.a = Take (lampA, {}, [this] { return Decode (BinaryData::OnKnob_png, BinaryData::OnKnob_pngSize); });
-    pictures.b = Take (lampB, {}, [this] { return Decode (BinaryData::OffKnob_png, BinaryData::OffKnob_pngSize); });
+    pictures.a = Take (lampA, {}, [this] { return Decode (sources.lampA); });
+    pictures.b = Take (lampB, {}, [this] { return Decode (sources.lampB); });
     pictures.greyA = Take (lampGreyA, {}, [&pictures] { return GreyCopy (pictures.a); });
     pictures.greyB = Take (lampGreyB, {}, [&pictures] { return GreyCopy (pictures.b); });
     return pictures;
@@ -304,8 +357,8 @@ EditorImages::ButtonPictures EditorImages::Lamp()
 EditorImages::ButtonPictures EditorImages::PowerSwitch()
 {
     ButtonPictures pictures;
-    pictures.a = Take (switchA, {}, [this] { return Decode (BinaryData::BypassOn_png, BinaryData::BypassOn_pngSize); });
-    pictures.b = Take (switchB, {}, [this] { return Decode (BinaryData::BypassOff_png, BinaryData::BypassOff_pngSize); });
+    pictures.a = Take (switchA, {}, [this] { return Decode (sources.switchA); });
+    pictures.b = Take (switchB, {}, [this] { return Decode (sources.switchB); });
     pictures.greyA = Take (switchGreyA, {}, [&pictures] { return GreyCopy (pictures.a); });
     pictures.greyB = Take (switchGreyB, {}, [&pictures] { return GreyCopy (pictures.b); });
     return pictures;

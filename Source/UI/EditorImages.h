@@ -26,8 +26,31 @@
 class EditorImages
 {
 public:
-    /** The store of this process, made on first use. Any thread. */
+    /** One picture's encoded bytes (PNG or JPEG). */
+    struct Encoded
+    {
+        const char* data = nullptr;
+        int size = 0;
+    };
+
+    /** Where each picture comes from. */
+    struct Sources
+    {
+        Encoded frontPlate, frame, knobStrip, logo, sadFace, meterFace, lampA, lampB, switchA, switchB;
+    };
+
+    /** The pictures compiled into the plug-in. */
+    static Sources Embedded();
+
+    /** The store of this process, made on first use from the sources UseSources named
+        last (the embedded pictures unless a test program named others). Any thread. */
     static std::shared_ptr<EditorImages> Get();
+
+    /** For test programs whose editors are not looked at: the stores that Get makes from
+        now on decode these (the same roles and frame layout at any pixel size) instead of
+        the embedded pictures, which take seconds to decode in a sanitizer build. The data
+        must outlive every store. Any thread. */
+    static void UseSources (const Sources& sources);
 
     /** The two pictures of a toggle and their grey copies. */
     struct ButtonPictures
@@ -35,10 +58,12 @@ public:
         juce::Image a, b, greyA, greyB;
     };
 
-    juce::Image LogoStrip (float guiSize);
+    /** The two filmstrips. Stop, when given, is looked at between frames: once it is raised
+        the decoding gives up and returns an empty image (the next to ask decodes again). */
+    juce::Image LogoStrip (float guiSize, const std::atomic<bool>* stop = nullptr);
     juce::Image FrontPlate (float guiSize);
     juce::Image FrontPlateGrey (float guiSize);
-    juce::Image KnobStrip (float guiSize);
+    juce::Image KnobStrip (float guiSize, const std::atomic<bool>* stop = nullptr);
     juce::Image Frame();
     juce::Image SadFace();
     juce::Image MeterFace();
@@ -62,7 +87,9 @@ public:
     /** How many pictures this store has decoded so far. Any thread. */
     int DecodeCount() const noexcept { return decodes; }
 
-    EditorImages() = default;
+    explicit EditorImages (const Sources& sourcesToUse = Embedded())
+        : sources (sourcesToUse)
+    {}
 
 private:
     /** One picture, the size it was made for, and the lock under which it is made. */
@@ -74,11 +101,12 @@ private:
         bool made = false;
     };
 
-    juce::Image Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make);
-    juce::Image Decode (const char* data, int size);
+    juce::Image Take (Slot& slot, juce::Point<int> size, const std::function<juce::Image()>& make, const std::atomic<bool>* stop = nullptr);
+    juce::Image Decode (Encoded picture);
     /** A filmstrip decoded and fitted to side (FitStrip) in one pass where it can be. */
-    juce::Image DecodeStrip (const char* data, int size, int side);
+    juce::Image DecodeStrip (Encoded strip, int side, const std::atomic<bool>* stop);
 
+    const Sources sources;
     Slot logo, frontPlate, frontPlateGrey, frame, knobStrip, sadFace, meterFace, meterFaceGrey;
     Slot lampA, lampB, lampGreyA, lampGreyB, switchA, switchB, switchGreyA, switchGreyB;
     std::atomic<int> decodes { 0 };

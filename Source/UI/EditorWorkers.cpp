@@ -69,12 +69,12 @@ void EditorWorkers::LoadImagesFor (float guiSize)
     // is. Both are awaited here, so that the loader has ended only when nothing is made
     // for this editor any more.
     auto logoStrip = std::async (std::launch::async, [this, guiSize] {
-        logo.Set (images->LogoStrip (guiSize));
+        logo.Set (images->LogoStrip (guiSize, &closing));
         logoReady.Raise();
         if (onPicturesReady)
             onPicturesReady();
     });
-    auto strip = std::async (std::launch::async, [store = images, guiSize] { return store->KnobStrip (guiSize); });
+    auto strip = std::async (std::launch::async, [this, guiSize] { return images->KnobStrip (guiSize, &closing); });
 
     // Between pictures the loader gives up as soon as its editor has gone.
     Pictures loaded;

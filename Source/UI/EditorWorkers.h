@@ -78,7 +78,7 @@ public:
 
     //==============================================================================
     /** The editor is going: results are no longer wanted, the loader stops after its
-        current picture. Returns at once. */
+        current picture (the two filmstrips between their frames). Returns at once. */
     void Close() noexcept { closing = true; }
 
     /** True while the image loader decodes. Any thread. */

@@ -194,7 +194,8 @@ private:
     bool picturesArrived = false; // the loader has handed over the pictures (for some size)
     bool logoArrived = false;     // the loader has handed over the logo animation
     bool firmwareFailed = false;  // the firmware check found no answer: the page stays 5
-    bool lastConnected = false;
+    // A device connected as the editor opens has not come back: only a later one leaves page 5.
+    bool lastConnected = globalData.connected.IsSet();
     bool macKnown = false;                           // the MAC labels hold the device's address
     std::optional<juce::uint32> firmwareNoticeEndMs; // while the firmware notice is shown
     float logoPhase = 0.0f;

@@ -46,8 +46,9 @@ juce::File PresetRoot()
     return MakerFolder (juce::File::userDocumentsDirectory).getChildFile ("Presets").getChildFile ("Klangwolkendecke");
 }
 
-/** The last line of the shared daily log ("" when there is none). */
-juce::String LastLogLine()
+/** The lines of the shared daily log from the last one that contains text on (none when
+    no line does). */
+juce::StringArray LogFromTheLast (const juce::String& text)
 {
     const auto logs = MakerFolder (juce::File::userApplicationDataDirectory)
                           .getChildFile ("Nebelhornkapellchen")
@@ -57,7 +58,10 @@ juce::String LastLogLine()
     juce::StringArray lines;
     lines.addLines (logs.getFirst().loadFileAsString());
     lines.removeEmptyStrings();
-    return lines.isEmpty() ? juce::String() : lines[lines.size() - 1];
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].contains (text))
+            return juce::StringArray (lines.begin() + i, lines.size() - i);
+    return {};
 }
 
 bool IsNear (juce::Colour colour, juce::uint32 rgb, int tolerance)
@@ -132,8 +136,8 @@ protected:
 
     /** The host closes the window and at once removes the plug-in, as a DAW does when the
         plug-in is deleted with its window open; the process lives on, and the plug-in's
-        shutdown note is the last line of its log. (JUCE's VST3 host itself needs a round
-        between the two, see TearDown.) */
+        log holds its shutdown note with no error after it. (JUCE's VST3 host itself needs
+        a round between the two, see TearDown.) */
     void CloseAndRemoveAtOnce()
     {
         onMessageThread ([&] {
@@ -144,7 +148,12 @@ protected:
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
         onMessageThread ([&] { instance.reset(); });
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
-        EXPECT_TRUE (LastLogLine().contains ("Please quit right now!")) << LastLogLine();
+        // The shutdown note opens the shutdown; workers that end after it may note that
+        // they ended, but nothing after it is an error.
+        const auto shutdown = LogFromTheLast ("Please quit right now!");
+        ASSERT_FALSE (shutdown.isEmpty()) << "no shutdown note in the log";
+        for (const auto& line : shutdown)
+            EXPECT_TRUE (line.startsWith ("0:::")) << shutdown.joinIntoString ("\n");
     }
 
     /** Where the window is now, from the display itself: on a loaded machine the host may

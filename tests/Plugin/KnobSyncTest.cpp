@@ -1,6 +1,7 @@
 #include "Plugin/PluginProcessor.h"
 
 #include "ConnectedProcessorFixture.h"
+#include "UI/PluginEditor.h"
 #include "UI/MyImageButton.h"
 
 #include <cmath>
@@ -117,8 +118,14 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     StartDevice();
     ConnectAndSettle();
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    onMessageThread ([&] { editor.reset (processor->createEditor()); });
+    // On its preset page the editor copies no host values into its knobs: what the
+    // synchronisation leaves stays there to be seen.
+    using Editor = KlangwolkendeckeEditor;
+    std::unique_ptr<Editor> editor;
+    onMessageThread ([&] {
+        editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
+        editor->SetDisplayState (Editor::presetPage);
+    });
     Automate (0, 0.7f);
     ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5")); // the knob took the value and it went out
     Data().SetSwitchState (0, 0);                    // a lamp click, sent by the next synchronisation
@@ -127,6 +134,15 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     // The changed flag is the editor's to take; the synchronisation sent the knob once.
     EXPECT_TRUE (Data().knobValueChanged[0].IsSet());
     EXPECT_EQ (KnobPaths().size(), 2u);
+
+    // Its main page takes it.
+    ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return ! editor->IsLoading(); }); }, waitMs, "the end of loading"));
+    onMessageThread ([&] {
+        editor->SetDisplayState (Editor::mainPage);
+        editor->Tick();
+    });
+    EXPECT_FALSE (Data().knobValueChanged[0].IsSet());
+    EXPECT_FLOAT_EQ (KnobValue (0), 0.7f);
     onMessageThread ([&] { editor.reset(); });
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 TEST (EditorImages, KeepsTheLargePicturesAtTheSizeTheGuiSizeDrawsThemAtAndNoLarger)
 {
     const struct
@@ -36,6 +38,18 @@ TEST (EditorImages, KeepsTheLargePicturesAtTheSizeTheGuiSizeDrawsThemAtAndNoLarg
     images.KnobStrip (5.0f);
     images.FrontPlateGrey (5.0f);
     EXPECT_EQ (images.DecodeCount(), decoded);
+}
+
+TEST (EditorImages, AStripGivenUpForAClosedEditorIsMadeWholeByTheNextToAsk)
+{
+    EditorImages images;
+    const std::atomic<bool> closing { true };
+    EXPECT_FALSE (images.KnobStrip (0.1f, &closing).isValid());
+    EXPECT_FALSE (images.LogoStrip (0.1f, &closing).isValid());
+    EXPECT_EQ (images.DecodeCount(), 0);
+
+    EXPECT_EQ (images.KnobStrip (0.1f).getBounds(), juce::Rectangle<int> (66, 66 * 180));
+    EXPECT_EQ (images.LogoStrip (0.1f).getBounds(), juce::Rectangle<int> (110, 110 * 150));
 }
 
 TEST (EditorImages, FitsAStripFrameByFrame)

@@ -4,6 +4,7 @@
 #include "Core/DetachedWorker.h"
 #include "DeviceTestSupport.h"
 #include "Rendering.h"
+#include "TestPictures.h"
 #include "UI/ClippingLed.h"
 #include "UI/EditorImages.h"
 #include "UI/KWDWaveMeter.h"
@@ -28,7 +29,8 @@ protected:
         CloseEditor();
         ConnectedProcessorFixture::TearDown();
         // The editors' workers hold what they use and end on their own.
-        EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, waitMs));
+        EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, waitMs, "the editors' workers to end"))
+            << DetachedWorker::Running() << " workers still running";
     }
 
     /** Opens the editor as a host does; in a real desktop window when asked. */
@@ -60,18 +62,35 @@ protected:
         ASSERT_TRUE (WaitForPage ([] (int) { return true; }));
     }
 
-    /** Waits until the loading page is gone and the page satisfies the condition. */
-    bool WaitForPage (std::function<bool (int)> condition)
+    /** Waits until the loading page is gone and the page satisfies the condition; when it
+        gives up, says what it waited for and what it saw last. */
+    testing::AssertionResult WaitForPage (std::function<bool (int)> condition,
+                                          const std::string& what = "the end of loading",
+                                          const char* file = __builtin_FILE(),
+                                          int line = __builtin_LINE())
     {
-        return waitUntil ([&] {
-            return onMessageThreadResult ([&] { return ! editor->IsLoading() && condition (editor->GetDisplayState()); });
+        bool loading = true;
+        int page = Editor::noPage;
+        const auto reached = waitUntil ([&] {
+            return onMessageThreadResult ([&] {
+                loading = editor->IsLoading();
+                page = editor->GetDisplayState();
+                return ! loading && condition (page);
+            });
         },
-                          waitMs);
+                                        waitMs,
+                                        what,
+                                        file,
+                                        line);
+        if (reached)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "waited " << waitMs / 1000 << " s for " << what << "; saw page " << page
+                                           << (loading ? ", still loading" : ", loading over");
     }
 
-    bool WaitForPage (int page)
+    testing::AssertionResult WaitForPage (int page, const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
-        return WaitForPage ([page] (int shown) { return shown == page; });
+        return WaitForPage ([page] (int shown) { return shown == page; }, "page " + std::to_string (page) + " with loading over", file, line);
     }
 
     /** Clicks a button as the framework delivers a click, and lets the click arrive. */
@@ -91,6 +110,18 @@ protected:
     }
 
     std::unique_ptr<Editor> editor;
+};
+
+/** The editor with the embedded pictures, for the tests that look at them; the others
+    draw small stand-ins (TestPictures). */
+class EditorPictures : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        TestPictures::UseEmbedded();
+        EditorTest::SetUp();
+    }
 };
 
 juce::Colour PixelAt (const juce::Image& image, int x, int y)
@@ -438,7 +469,7 @@ TEST_F (EditorTest, KnobResolutionAndFramePeriodFollowTheSettings)
 }
 
 //==============================================================================
-TEST_F (EditorTest, ScreenshotShowsEachPage)
+TEST_F (EditorPictures, ScreenshotShowsEachPage)
 {
     OpenEditorAndLoad (true);
     const auto snapshot = [this] (int page, bool deactivated) {
@@ -742,7 +773,7 @@ TEST_F (EditorTest, InstanceNumberStaysOffThePresetBrowser)
     });
 }
 
-TEST_F (EditorTest, FirstFrameShowsTheFrontPlateWhileThePicturesLoad)
+TEST_F (EditorPictures, FirstFrameShowsTheFrontPlateWhileThePicturesLoad)
 {
     onMessageThread ([&] {
         editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
@@ -756,7 +787,7 @@ TEST_F (EditorTest, FirstFrameShowsTheFrontPlateWhileThePicturesLoad)
     });
 }
 
-TEST_F (EditorTest, PicturesAreMadeAgainForANewGuiSizeWhileTheOldOnesServe)
+TEST_F (EditorPictures, PicturesAreMadeAgainForANewGuiSizeWhileTheOldOnesServe)
 {
     OpenEditorAndLoad();
     const auto sizes = [&] {

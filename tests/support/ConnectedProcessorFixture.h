@@ -127,11 +127,14 @@ protected:
 
     /** Waits until the first report was parsed and the tick that adopted the
         device's values (when they were to be adopted) has ended. */
-    bool WaitForFirstReport()
+    testing::AssertionResult WaitForFirstReport (const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
-        const auto received = waitUntil ([this] { return processor->IsReportReceived(); }, waitMs);
+        const auto received = waitUntil ([this] { return processor->IsReportReceived(); }, waitMs, "the device's first report", file, line);
         onMessageThread ([] {});
-        return received;
+        if (received)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no report of the device parsed within " << waitMs / 1000 << " s; connected: " << Data().connected.IsSet()
+                                           << ", address " << processor->GetTcpip().GetIp();
     }
 
     /** Connects and waits until the device's knob values were adopted and a few

@@ -1,5 +1,7 @@
 #include "TestWatchdog.h"
 
+#include "TestSteps.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -77,7 +79,8 @@ void PrintThreadStacks()
 
 [[noreturn]] void ReportHangAndEnd (const std::string& phase)
 {
-    std::fprintf (stderr, "\nTEST WATCHDOG: %s did not end in time; the last step it reached is above.\n", phase.c_str());
+    const auto steps = TestSteps::Describe();
+    std::fprintf (stderr, "\nTEST WATCHDOG: %s did not end in time.\n%s", phase.c_str(), steps.empty() ? "(no step reached)\n" : steps.c_str());
     std::fflush (stderr);
     PrintThreadStacks();
     std::fflush (stdout);
@@ -106,6 +109,7 @@ class MarkTests : public testing::EmptyTestEventListener
 {
     void OnTestStart (const testing::TestInfo& test) override
     {
+        TestSteps::Clear();
         Arm (std::string ("the test ") + test.test_suite_name() + "." + test.name(), testLimit);
     }
 

@@ -8,7 +8,7 @@
     Every test has a time limit below the runner's own; so has the end of the process after
     the last test (static destructors, the plug-in's modules being unloaded, worker threads
     still running). When one runs out, the watchdog prints which test or phase it was, the
-    last step the test reached, and on Linux the stack of every thread, then ends the process
+    last step the test reached (TestSteps), and on Linux the stack of every thread, then ends the process
     with a failure.
 */
 namespace TestWatchdog
