@@ -9,6 +9,7 @@
 #include "Core/WriteLog.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace
@@ -41,6 +42,18 @@ struct PluginCommunication::Endpoint
     std::atomic<bool> closing { false };
     std::atomic<int> workers { 0 };
 
+    // Held while a worker sends and while the instance marks itself closing: a send that
+    // found the instance open is over before it leaves the registry, so no worker that
+    // outlives the close can speak under an id that a newer instance holds by then.
+    std::mutex sendLock;
+
+    /** Called by the destructor before the instance leaves the registry. Message thread. */
+    void MarkClosing()
+    {
+        const std::lock_guard<std::mutex> guard (sendLock);
+        closing = true;
+    }
+
     bool IsMaster() const { return ownId != 0 && registry->GetMasterId() == ownId; }
     std::function<bool()> Closing() const
     {
@@ -51,7 +64,11 @@ struct PluginCommunication::Endpoint
         False when the instance closes first, or has become the master itself. Workers only. */
     bool SendToMasterWaiting (PluginMessage code, std::vector<std::string> addresses, int stepMs)
     {
-        return DetachedWorker::WaitFor ([&] { return registry->TrySendToMaster ({ (int) code, ownId, addresses }); },
+        const auto send = [&] {
+            const std::lock_guard<std::mutex> guard (sendLock);
+            return ! closing && registry->TrySendToMaster ({ (int) code, ownId, addresses });
+        };
+        return DetachedWorker::WaitFor (send,
                                         stepMs,
                                         -1,
                                         [this] { return closing.load() || IsMaster(); });
@@ -76,7 +93,7 @@ PluginCommunication::PluginCommunication (std::shared_ptr<GlobalData> globalData
 
 PluginCommunication::~PluginCommunication()
 {
-    endpoint->closing = true;
+    endpoint->MarkClosing();
     clock->Leave (*this);
     endpoint->registry->Leave (endpoint->ownId);
 

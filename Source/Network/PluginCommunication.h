@@ -28,7 +28,8 @@ struct ProductProfile;
 
     The message thread never waits for another instance: a message it cannot deliver yet stays
     where it is and is delivered on a later tick. Workers wait off the message thread, end as
-    soon as the instance closes, and keep alive (shared ownership) everything they touch, so
+    soon as the instance closes (and send nothing from then on, though a request to a device
+    may still be finishing), and keep alive (shared ownership) everything they touch, so
     they can never use a freed object. The destructor waits for them only up to a limit. */
 class PluginCommunication : private ProcessClock::Member
 {

@@ -308,3 +308,51 @@ TEST_F (ProcessorInstances, ANewInstanceWithoutASavedDeviceChoosesAmongTheFreeOn
         ASSERT_TRUE (waitUntil ([&] { return master.deviceCheckDone.load(); }, 10000));
     }
 }
+
+TEST_F (ProcessorInstances, AClosedInstancesHandOutNeverSpeaksForTheInstanceThatGetsItsIdNext)
+{
+    // The second device answers every page after 3 s: an instance that takes it over is still
+    // in the take-over seconds after it was closed.
+    DeviceSim::DeviceFaults slow;
+    slow.slowAnswerMs = 3000;
+    devices.push_back (StartDevice (Address (2), "KWD0000002"));
+    devices.push_back (StartDevice (Address (3), "KWD0000003", slow));
+    devices.push_back (StartDevice (Address (4), "KWD0000004"));
+    SaveAddressOf (1, Address (2));
+    SaveAddressOf (2, Address (3));
+
+    auto& a = Open();
+    auto& master = a.GetGlobalData();
+    ASSERT_TRUE (waitUntil ([&] { return ConnectedTo (a, Address (2)) && master.deviceChecksCompleted >= 1 && master.deviceCheckDone; }, 20000));
+
+    // A short-lived instance (a host's scan makes one) keeps its saved device, which is free,
+    // and is closed while it takes that device over.
+    auto& scanned = Open();
+    ASSERT_EQ (scanned.GetCommunication().GetOwnId(), 2);
+    ASSERT_TRUE (waitUntil ([&] { return Asked (*devices[1], "/dinfo"); }, 10000));
+    Close (scanned);
+
+    // The instance the user keeps gets the same id and has no saved device: it is offered the
+    // free devices and asks its user, who has not answered yet.
+    ASSERT_TRUE (AddressFileOf (2).deleteFile());
+    auto& kept = Open();
+    ASSERT_EQ (kept.GetCommunication().GetOwnId(), 2);
+    auto& asking = kept.GetGlobalData();
+    ASSERT_TRUE (waitUntil ([&] { return asking.choicePending.IsSet(); }, 10000));
+
+    // The closed instance's take-over outlived its close and ends meanwhile; nothing it took
+    // counts as the kept instance's device, in the master's records or in its settings folder.
+    ASSERT_TRUE (LogText ("Nebelhornkapellchen").contains ("Coordination workers still running at close"));
+    const auto handOutsEnded = [] {
+        const auto log = LogText ("Nebelhornkapellchen");
+        int ended = 0;
+        for (auto at = log.indexOf ("Receive Ip Thread ended"); at >= 0; at = log.indexOf (at + 1, "Receive Ip Thread ended"))
+            ++ended;
+        return ended;
+    };
+    ASSERT_TRUE (waitUntil ([&] { return handOutsEnded() == 1; }, 10000));
+    EXPECT_FALSE (waitUntil ([&] { return ! master.instanceIps.Get (2).empty(); }, 3 * PluginCommunication::tickMs)) << master.instanceIps.Get (2);
+    EXPECT_EQ (juce::SharedResourcePointer<InstanceRegistry>()->DeviceOf (2), "") << "counted as the kept instance's device in the next check";
+    EXPECT_FALSE (AddressFileOf (2).exists());
+    EXPECT_TRUE (asking.choicePending.IsSet());
+}
