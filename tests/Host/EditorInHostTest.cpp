@@ -235,6 +235,13 @@ protected:
         // "Save" is the power switch. Each click on "Save" finds the preset page shown.
         int pageLeft = 0;
         const auto presetPageUp = [&] {
+            // The page is judged once every click sent so far has reached the window (the
+            // host's message thread has taken its events) and what it led to is painted.
+            for (const int paintMs : { 0, 200, 300 })
+            {
+                onMessageThread ([] {});
+                std::this_thread::sleep_for (std::chrono::milliseconds (paintMs));
+            }
             if (PresetPageShown())
                 return true;
             ++pageLeft;
