@@ -13,6 +13,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 namespace
 {
 using Format = TestHost::Format;
@@ -172,11 +174,14 @@ protected:
         later, as a person clicks again when nothing happened (the first click may only make
         the window active). On a loaded machine a click can take seconds to arrive: the next
         one waits long enough not to switch back a toggle the last one switched on, and one
-        that did so late is caught by the second look and switched on again. */
-    bool ClickUntil (juce::Point<int> inEditor, const std::function<bool()>& shown)
+        that did so late is caught by the second look and switched on again. Before each
+        click, beforeEachClick makes the page ready for it (false: give up). */
+    bool ClickUntil (juce::Point<int> inEditor, const std::function<bool()>& shown, const std::function<bool()>& beforeEachClick = {})
     {
         for (int attempt = 0; attempt < 4; ++attempt)
         {
+            if (beforeEachClick && ! beforeEachClick())
+                return false;
             screen.Click (OnScreen (inEditor));
             if (! waitUntil (shown, 8000))
                 continue;
@@ -194,11 +199,13 @@ protected:
         return pixel.getBlue() > pixel.getRed() + 40;
     }
 
-    /** Saves what the editor shows, for a look at a failure; returns where. */
+    /** Saves what the editor shows, for a look at a failure; returns where. The name holds
+        the process, as other trees may run the same test at the same time. */
     std::string Saved (const juce::String& what) const
     {
         const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("kwd-" + juce::String (NameOf ({ GetParam(), 0 })) + "-" + what.replaceCharacter (' ', '-') + ".png");
+                              .getChildFile ("kwd-" + juce::String ((int) getpid()) + "-" + juce::String (NameOf ({ GetParam(), 0 })) + "-"
+                                             + what.replaceCharacter (' ', '-') + ".png");
         juce::FileOutputStream out (file);
         if (out.openedOk())
         {
@@ -221,8 +228,28 @@ protected:
     void SavePresetOnThePresetPage (const juce::File& saved)
     {
         ASSERT_NO_FATAL_FAILURE (OpenEditor());
-        ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
-        ASSERT_TRUE (ClickUntil (saveButton, [&] { return saved.existsAsFile(); })) << Saved ("preset page");
+        const auto showPresetPage = [&] { return ClickUntil (presetsButton, [&] { return PresetPageShown(); }); };
+        ASSERT_TRUE (showPresetPage()) << Saved ("presets");
+        // "Home" lies where "Presets" was: a repeated click on "Presets" that arrives after the
+        // page came up (on a loaded machine seconds later) leads back to the main page, where
+        // "Save" is the power switch. Each click on "Save" finds the preset page shown.
+        int pageLeft = 0;
+        const auto presetPageUp = [&] {
+            // The page is judged once every click sent so far has reached the window (the
+            // host's message thread has taken its events) and what it led to is painted.
+            for (const int paintMs : { 0, 200, 300 })
+            {
+                onMessageThread ([] {});
+                std::this_thread::sleep_for (std::chrono::milliseconds (paintMs));
+            }
+            if (PresetPageShown())
+                return true;
+            ++pageLeft;
+            return showPresetPage();
+        };
+        const auto fileSaved = [&] { return saved.existsAsFile(); };
+        ASSERT_TRUE (ClickUntil (saveButton, fileSaved, presetPageUp))
+            << "the preset page was gone " << pageLeft << " times before a click on Save; " << Saved ("preset page");
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
     }
 

@@ -341,6 +341,25 @@ TEST_F (EditorTest, TimerMovesBetweenPagesAsItsEventsSay)
              editor->Tick();
          },
           Editor::mainPage },
+        // A device that answers late does not take the preset page away from the user.
+        { "search ended connected on the preset page", Editor::presetPage, [this] {
+             Data().connected.Clear();
+             Data().deviceFinderPending = true;
+             editor->Tick();
+             Data().SetConnected();
+             Data().deviceFinderPending = false;
+             editor->Tick();
+         },
+          Editor::presetPage },
+        { "connection lost and back on the preset page", Editor::presetPage, [this] {
+             Data().connected.Clear();
+             int page = Editor::mainPage; // the report poll's switch, as it makes it
+             Data().displayState.compare_exchange_strong (page, Editor::deviceNotFoundPage);
+             editor->Tick();
+             Data().SetConnected();
+             editor->Tick();
+         },
+          Editor::presetPage },
     };
     for (const auto& c : cases)
     {
