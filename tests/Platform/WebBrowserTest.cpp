@@ -17,7 +17,7 @@ TEST (WebBrowser, OpensOnlyPlainWebAddresses)
     } cases[] = {
         { site, true },
         { site + "/dl/Klangwolkendecke_1_4_1.zip", true },
-        { "http://192.168.1.20", true },
+        { "http://192.0.2.20", true }, // a documentation address: only judged, never opened
         { "http://127.0.0.1:8080/dl/a%20b", true },
         { site + "/" + std::string ((size_t) WebBrowser::maximumAddressLength - site.size() - 1, 'a'), true },
         { site + "/" + std::string ((size_t) WebBrowser::maximumAddressLength - site.size(), 'a'), false },
