@@ -188,8 +188,6 @@ struct ProcessStore
     std::mutex lock;
     std::weak_ptr<EditorImages> current; // guarded by lock
     EditorImages::Sources sources;       // guarded by lock
-    int generation = 0;                  // guarded by lock; counts UseSources calls
-    int currentGeneration = 0;           // guarded by lock; the generation of current
 };
 
 ProcessStore& TheProcessStore()
@@ -204,11 +202,10 @@ std::shared_ptr<EditorImages> EditorImages::Get()
     auto& process = TheProcessStore();
     const std::lock_guard<std::mutex> guard (process.lock);
     auto store = process.current.lock();
-    if (store == nullptr || process.currentGeneration != process.generation)
+    if (store == nullptr)
     {
         store = std::make_shared<EditorImages> (process.sources);
         process.current = store;
-        process.currentGeneration = process.generation;
     }
     return store;
 }
@@ -218,7 +215,8 @@ void EditorImages::UseSources (const Sources& sourcesToUse)
     auto& process = TheProcessStore();
     const std::lock_guard<std::mutex> guard (process.lock);
     process.sources = sourcesToUse;
-    ++process.generation;
+    // The next to ask gets a store of these; the holders of the current one keep theirs.
+    process.current.reset();
 }
 
 int EditorImages::KnobSide (float guiSize) noexcept
