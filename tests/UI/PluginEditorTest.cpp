@@ -181,9 +181,10 @@ TEST_F (EditorTest, LaysOutItsChildrenAtTheScaledPositions)
 
 TEST_F (EditorTest, ShowsTheChildrenOfEachPage)
 {
-    OpenEditor();
-    // The loading page, before the loader can have handed anything over.
+    // The loading page, looked at in the call that makes the editor: the loader hands its
+    // pictures over in a message of its own, which the small test pictures may post at once.
     onMessageThread ([&] {
+        editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
         editor->ApplyPage();
         EXPECT_TRUE (editor->IsLoading());
         EXPECT_TRUE (editor->GetLogoKnob().isVisible());
