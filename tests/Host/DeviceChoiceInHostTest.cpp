@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -50,15 +52,29 @@ juce::String PluginLog()
     return text;
 }
 
+/** The display's window tree as xwininfo prints it. Run through popen, which starts the
+    program with posix_spawn: juce::ChildProcess forks and then allocates in the child before it
+    runs the program, and in this sanitized process, whose other threads may hold the
+    allocator's lock at the moment of the fork, that child can wait for ever, holding the pipe
+    and this test's display turn open. */
+juce::String WindowTree()
+{
+    const std::unique_ptr<FILE, int (*) (FILE*)> tree (::popen ("xwininfo -root -tree 2>/dev/null", "r"), ::pclose);
+    if (tree == nullptr)
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), tree.get())) > 0;)
+        text.append (buffer, n);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 /** Where a shown window with this title lies on the screen, as the display's window tree
     tells it: a line such as  0xa00012 "Title": ()  378x184+0+0  +771+448. */
 std::optional<juce::Rectangle<int>> WindowNamed (const juce::String& title)
 {
-    juce::ChildProcess xwininfo;
-    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }, juce::ChildProcess::wantStdOut))
-        return std::nullopt;
     juce::StringArray lines;
-    lines.addLines (xwininfo.readAllProcessOutput());
+    lines.addLines (WindowTree());
 
     for (const auto& line : lines)
     {
