@@ -5,6 +5,7 @@
 
 #if JUCE_LINUX
 #include "PopupMenuTestSupport.h"
+#include "RealInput.h"
 #include "ScreenInput.h"
 #include "SimulatedDevice.h"
 #include "TestHost.h"
@@ -12,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -52,43 +51,14 @@ juce::String PluginLog()
     return text;
 }
 
-/** The display's window tree as xwininfo prints it. Run through popen, which starts the
-    program with posix_spawn: juce::ChildProcess forks and then allocates in the child before it
-    runs the program, and in this sanitized process, whose other threads may hold the
-    allocator's lock at the moment of the fork, that child can wait for ever, holding the pipe
-    and this test's display turn open. */
-juce::String WindowTree()
+/** Where a shown window of this process with this title lies on the screen: the dialogs
+    are the hosted plug-in's, read from the display as a person sees them. */
+std::optional<juce::Rectangle<int>> WindowNamed (const char* title)
 {
-    const std::unique_ptr<FILE, int (*) (FILE*)> tree (::popen ("xwininfo -root -tree 2>/dev/null", "r"), ::pclose);
-    if (tree == nullptr)
-        return {};
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), tree.get())) > 0;)
-        text.append (buffer, n);
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
-}
-
-/** Where a shown window with this title lies on the screen, as the display's window tree
-    tells it: a line such as  0xa00012 "Title": ()  378x184+0+0  +771+448. */
-std::optional<juce::Rectangle<int>> WindowNamed (const juce::String& title)
-{
-    juce::StringArray lines;
-    lines.addLines (WindowTree());
-
-    for (const auto& line : lines)
-    {
-        if (! line.contains ("\"" + title + "\":"))
-            continue;
-        const auto geometry = juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
-        const auto size = geometry[0].upToFirstOccurrenceOf ("+", false, false);
-        const auto origin = geometry[geometry.size() - 1];
-        return juce::Rectangle<int> (origin.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
-                                     origin.fromLastOccurrenceOf ("+", false, false).getIntValue(),
-                                     size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
-                                     size.fromFirstOccurrenceOf ("x", false, false).getIntValue());
-    }
-    return std::nullopt;
+    const auto found = RealInput::WindowsOfThisProcess (title);
+    if (found.empty())
+        return std::nullopt;
+    return juce::Rectangle<int> (found.front().x, found.front().y, found.front().width, found.front().height);
 }
 
 bool Asked (SimulatedDevice& device, const std::string& page)
