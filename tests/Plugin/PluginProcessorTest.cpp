@@ -172,12 +172,15 @@ TEST_F (Processor, AnswersHostCallsWhileTheMessageThreadWaitsForTheHost)
                "<Root><Knob0>0.1</Knob0><Knob1>0.2</Knob1><Knob2>0.3</Knob2><Knob3>0.4</Knob3><Knob4>0.55</Knob4><Knob5>0.6</Knob5><Deactivate>1</Deactivate></Root>");
     EXPECT_TRUE (processor->IsRestorePending());
 
-    // The knob sliders and the power switch follow with the next tick.
+    // The knob sliders and the power switch follow with the next tick. Sliders made
+    // before it start from the restored values, so the power switch is awaited on its own.
     EXPECT_TRUE (waitUntil ([this] { return Knob (4) == 0.55f; }, 5000));
     const float expected[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.55f, 0.6f };
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ (Knob (i), expected[i]) << i;
-    EXPECT_EQ (onMessageThreadResult ([&] { return processor->GetPowerButton().GetState(); }), 1);
+    EXPECT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return processor->GetPowerButton().GetState(); }) == 1; },
+                            5000,
+                            "the power switch"));
 }
 
 TEST_F (Processor, IgnoresAnAllZeroStateWhileZeroPresetIsOn)
