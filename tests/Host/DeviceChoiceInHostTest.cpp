@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <thread>
 
 namespace
@@ -49,16 +48,6 @@ juce::String PluginLog()
     for (const auto& file : SettingsFolderOf (1).getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.txt"))
         text << file.loadFileAsString();
     return text;
-}
-
-/** Where a shown window of this process with this title lies on the screen: the dialogs
-    are the hosted plug-in's, read from the display as a person sees them. */
-std::optional<juce::Rectangle<int>> WindowNamed (const char* title)
-{
-    const auto found = RealInput::WindowsOfThisProcess (title);
-    if (found.empty())
-        return std::nullopt;
-    return juce::Rectangle<int> (found.front().x, found.front().y, found.front().width, found.front().height);
 }
 
 bool Asked (SimulatedDevice& device, const std::string& page)
@@ -168,9 +157,11 @@ protected:
     /** Presses keys in the dialog with this title, the pointer resting on it. */
     void PressKeysIn (const char* title, std::initializer_list<const char*> keys)
     {
-        const auto dialog = WindowNamed (title);
-        ASSERT_TRUE (dialog.has_value()) << title;
-        screen.MoveTo (dialog->getCentre().withY (dialog->getY() + 10));
+        // The dialogs are the hosted plug-in's, found on the display as a person sees them.
+        const auto dialogs = RealInput::WindowsOfThisProcess (title);
+        ASSERT_FALSE (dialogs.empty()) << title;
+        const auto& dialog = dialogs.front();
+        screen.MoveTo ({ dialog.x + dialog.width / 2, dialog.y + 10 });
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         for (const auto* key : keys)
         {
@@ -179,7 +170,7 @@ protected:
         }
     }
 
-    static bool DialogShown (const char* title) { return WindowNamed (title).has_value(); }
+    static bool DialogShown (const char* title) { return ! RealInput::WindowsOfThisProcess (title).empty(); }
 
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
