@@ -1,7 +1,7 @@
 # Framework code the plug-in ships, mended. Each patch in patches/juce/ is applied to a copy of its
-# JUCE file in the build tree, and the format targets compile the copy in place of the original;
-# the note at the top of each patch says what it mends and why. Applied when CMake configures and
-# again whenever a patch or its original changes.
+# JUCE file in the build tree, and the targets that build that file compile the copy in place of
+# the original; the note at the top of each patch says what it mends and why. Applied when CMake
+# configures and again whenever a patch or its original changes.
 
 find_program (KWD_PATCH_PROGRAM patch REQUIRED)
 
@@ -38,3 +38,32 @@ foreach (format VST3 VST)
         "${kwdPatchedPluginClient}/juce_audio_plugin_client_VST3.cpp")
     set_property (TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES "${sources}")
 endforeach()
+
+# Links every entry of the folder <original> into <copy>, but those named after EXCEPT.
+function (kwd_link_juce_folder original copy)
+    cmake_parse_arguments (PARSE_ARGV 2 link "" "" "EXCEPT")
+    file (MAKE_DIRECTORY "${copy}")
+    file (GLOB entries LIST_DIRECTORIES true RELATIVE "${original}" "${original}/*")
+    foreach (entry IN LISTS entries)
+        if (NOT entry IN_LIST link_EXCEPT)
+            file (REMOVE "${copy}/${entry}") # the link of the last run, never the originals
+            file (CREATE_LINK "${original}/${entry}" "${copy}/${entry}" SYMBOLIC)
+        endif()
+    endforeach()
+endfunction()
+
+# The Linux windowing of juce_gui_basics, for every target that builds the module (the plug-in
+# and the test host). The module's unit includes every file of the module by a path relative to
+# itself, so its copy lies in a folder of links to the module's own entries, and the native
+# folder there is a folder of links but for the mended file.
+if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set (kwdGuiBasics "${JUCE_MODULES_DIR}/juce_gui_basics")
+    set (kwdPatchedGuiBasics "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics")
+    kwd_link_juce_folder ("${kwdGuiBasics}" "${kwdPatchedGuiBasics}" EXCEPT juce_gui_basics.cpp native)
+    kwd_link_juce_folder ("${kwdGuiBasics}/native" "${kwdPatchedGuiBasics}/native" EXCEPT juce_linux_Windowing.cpp)
+    configure_file ("${kwdGuiBasics}/juce_gui_basics.cpp" "${kwdPatchedGuiBasics}/juce_gui_basics.cpp" COPYONLY)
+    kwd_patch_juce_file ("${kwdGuiBasics}/native/juce_linux_Windowing.cpp" "${kwdPatchedGuiBasics}/native/juce_linux_Windowing.cpp" juce_linux_Windowing.cpp)
+    get_target_property (sources juce_gui_basics INTERFACE_SOURCES)
+    list (TRANSFORM sources REPLACE "^${kwdGuiBasics}/juce_gui_basics.cpp$" "${kwdPatchedGuiBasics}/juce_gui_basics.cpp")
+    set_property (TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${sources}")
+endif()

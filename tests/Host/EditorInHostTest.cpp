@@ -5,6 +5,7 @@
 #if JUCE_LINUX
 #include "DeviceSimulator.h"
 #include "PopupMenuTestSupport.h"
+#include "RealInput.h"
 #include "ScreenInput.h"
 #include "TestHost.h"
 #include "TestSupport.h"
@@ -20,6 +21,9 @@ namespace
 using Format = TestHost::Format;
 
 constexpr int waitMs = 30000;
+// Far longer than a page takes to show on a loaded machine; what waits for more input waits
+// for ever.
+constexpr int shownMs = 10000;
 constexpr float scale = 1.1f; // the editor's size at the default "Plugin size"
 
 juce::String PathOf (Format format)
@@ -124,11 +128,7 @@ protected:
         ASSERT_TRUE (screen.SettledOrigin (native, waitMs).has_value());
         size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
 
-        // The device's page is up: its lamp glows orange, its "Presets" button is black.
-        ASSERT_TRUE (WaitFor ([&] {
-            const auto lamp = screen.PixelAt (OnScreen (Base (64, 45)));
-            return lamp.getRed() > 180 && lamp.getBlue() < 100 && IsNear (screen.PixelAt (OnScreen (presetsButton)), 0x000000, 40);
-        })) << Saved ("main page");
+        ASSERT_TRUE (WaitFor ([&] { return MainPageShown(); })) << Saved ("main page");
     }
 
     void CloseEditor()
@@ -193,10 +193,17 @@ protected:
     }
 
     /** The preset page's dark blue where the main page is black and grey. */
-    bool PresetPageShown() const
+    bool PresetPageShown (juce::Point<int> at = Base (300, 130)) const
     {
-        const auto pixel = screen.PixelAt (OnScreen (Base (300, 130)));
+        const auto pixel = screen.PixelAt (OnScreen (at));
         return pixel.getBlue() > pixel.getRed() + 40;
+    }
+
+    /** The device's page: its lamp glows orange, its "Presets" button is black. */
+    bool MainPageShown() const
+    {
+        const auto lamp = screen.PixelAt (OnScreen (Base (64, 45)));
+        return lamp.getRed() > 180 && lamp.getBlue() < 100 && IsNear (screen.PixelAt (OnScreen (presetsButton)), 0x000000, 40);
     }
 
     /** Saves what the editor shows, for a look at a failure; returns where. The name holds
@@ -312,6 +319,62 @@ TEST_P (EditorInHost, ClosesCleanlyWhileItsMenuIsOpen)
     ASSERT_TRUE (screen.OpenMenu (OnScreen (Base (30, 20)), Area(), waitMs).has_value()) << Saved ("menu");
 
     CloseAndRemoveAtOnce();
+}
+
+// The preferences closed with Escape, over the main page and over the preset page, then "Home":
+// the window shows each change at once, with no more input. Events that the framework had read
+// from the display while it waited there for something else were left unhandled until the next
+// one came: the closed window's picture stayed over the page, and a click on "Home" was carried
+// out only at the next move of the pointer, on the way to a preset row, so that the main page's
+// lamp, not yet shown, took the click aimed at the row.
+TEST_P (EditorInHost, ShowsEachPageAtOnceAfterThePreferencesWereClosed)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenEditor());
+    const std::string preferencesTitle = "Klangwolkendecke Preferences";
+    const auto preferencesShown = [&] { return RealInput::WindowsOfThisProcess (preferencesTitle); };
+
+    // "Preferences", the menu's last item but one, opens at the mouse, over the lamp and the
+    // first preset row.
+    const auto openPreferences = [&] {
+        std::vector<RealInput::Area> shown;
+        if (! screen.OpenMenu (OnScreen (Base (30, 20)), Area(), waitMs).has_value())
+            return shown;
+        for (const auto* key : { "Up", "Up", "Return" })
+            screen.PressKey (key);
+        waitUntil ([&] { shown = preferencesShown(); return ! shown.empty(); }, waitMs);
+        return shown;
+    };
+    // Escape, with the pointer on the window so that it has the keys (again when another
+    // program took them for a moment).
+    const auto closeWithEscape = [&] (const RealInput::Area& window) {
+        screen.MoveTo ({ window.x + window.width / 2, window.y + 10 });
+        for (int attempt = 0; attempt < 5 && ! preferencesShown().empty(); ++attempt)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            screen.PressKey ("Escape");
+            waitUntil ([&] { return preferencesShown().empty(); }, 2000);
+        }
+        return preferencesShown().empty();
+    };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto preferences = openPreferences();
+        ASSERT_FALSE (preferences.empty()) << Saved ("no preferences");
+        ASSERT_TRUE (closeWithEscape (preferences.front())) << Saved ("escape");
+        EXPECT_TRUE (waitUntil ([&] { return MainPageShown(); }, shownMs)) << "the closed window's picture stayed; " << Saved ("closed on main");
+
+        preferences = openPreferences();
+        ASSERT_FALSE (preferences.empty()) << Saved ("no preferences again");
+        const auto besidePreferences = Base (600, 130);
+        ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown (besidePreferences); })) << Saved ("presets");
+        ASSERT_TRUE (closeWithEscape (preferences.front())) << Saved ("escape again");
+        EXPECT_TRUE (waitUntil ([&] { return PresetPageShown(); }, shownMs)) << "the closed window's picture stayed; " << Saved ("closed on presets");
+
+        // One click on "Home" and nothing more.
+        screen.Click (OnScreen (presetsButton));
+        ASSERT_TRUE (waitUntil ([&] { return MainPageShown(); }, shownMs)) << "the click waited for more input; " << Saved ("home");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, EditorInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
