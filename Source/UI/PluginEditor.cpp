@@ -183,7 +183,9 @@ void KlangwolkendeckeEditor::StyleAddressField (juce::TextEditor& field)
     field.setReadOnly (false);
     field.setScrollbarsShown (true);
     field.setCaretVisible (true);
-    field.setPopupMenuEnabled (true);
+    // A right-click opens the editor's own menu, which listens on every child; the field's
+    // Cut/Copy/Paste menu would open over it. Its keys (copy, paste, select all) stay.
+    field.setPopupMenuEnabled (false);
     field.setInputRestrictions (3, "0123456789");
     field.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     field.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x40000000));

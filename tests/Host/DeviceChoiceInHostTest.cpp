@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace
@@ -50,12 +51,43 @@ juce::String PluginLog()
     return text;
 }
 
+int TimesAsked (SimulatedDevice& device, const std::string& page)
+{
+    int count = 0;
+    for (const auto& request : device.GetRequests())
+        count += request.path == page ? 1 : 0;
+    return count;
+}
+
 bool Asked (SimulatedDevice& device, const std::string& page)
 {
-    for (const auto& request : device.GetRequests())
-        if (request.path == page)
-            return true;
-    return false;
+    return TimesAsked (device, page) > 0;
+}
+
+bool IsNear (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < 24;
+}
+
+/** The rows of a strip one pixel wide that have another colour than the background, in
+    runs of at least minRows: the highlighted rows of a menu, taken left of the texts. */
+std::vector<juce::Range<int>> RunsOff (const juce::Image& strip, juce::Colour background, int minRows)
+{
+    std::vector<juce::Range<int>> runs;
+    int start = -1;
+    for (int y = 0; y <= strip.getHeight(); ++y)
+    {
+        const auto off = y < strip.getHeight() && ! IsNear (strip.getPixelAt (0, y), background);
+        if (off && start < 0)
+            start = y;
+        if (! off && start >= 0)
+        {
+            if (y - start >= minRows)
+                runs.push_back ({ start, y });
+            start = -1;
+        }
+    }
+    return runs;
 }
 
 /** The devices A, B and C on 127.0.0.2 to 127.0.0.4 answer the discovery after 0, 150 and
@@ -172,6 +204,41 @@ protected:
 
     static bool DialogShown (const char* title) { return ! RealInput::WindowsOfThisProcess (title).empty(); }
 
+    /** The first instance knows the serial of a device that is not there (C, stopped) and
+        finds A and B: Tab, Tab, Escape in the dialog that asks whether to take one of them
+        leaves it without a device, on its device-not-found page. */
+    void LeaveTheFirstInstanceWithoutADevice()
+    {
+        C().Stop();
+        ASSERT_TRUE (SettingsFolderOf (1).createDirectory());
+        ASSERT_TRUE (SettingsFolderOf (1).getChildFile ("GuiSettings.txt").replaceWithText ("Size = 0.1;\r\nKnob Resolution = 0;\r\nSerial = KWD0000009;\r\nFPS = 30;\r\nZeroPreset = 1;\r\nMonoMode = 0;\r\n"));
+        AddInstanceWithEditor();
+        ASSERT_TRUE (waitUntil ([&] { return DialogShown (whereIsMyTitle); }, waitMs)) << "no dialog";
+
+        ASSERT_NO_FATAL_FAILURE (PressKeysIn (whereIsMyTitle, { "Tab", "Tab", "Escape" }));
+        ASSERT_TRUE (waitUntil ([&] { return ! DialogShown (whereIsMyTitle); }, waitMs)) << "Escape did not close the dialog";
+    }
+
+    /** Saves an area of the screen, for a look at a failure; returns where. */
+    std::string Saved (juce::Rectangle<int> area, const juce::String& what)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kwd-choice-" + juce::String (TestHost::NameOf (GetParam())) + "-" + what + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (screen.Capture (area), out);
+        return file.getFullPathName().toStdString();
+    }
+
+    /** Where the last editor's window lies on the screen, once the window manager framed it. */
+    std::optional<juce::Rectangle<int>> WindowArea()
+    {
+        const auto size = onMessageThreadResult ([&] { return editors.back()->getLocalBounds(); });
+        const auto native = onMessageThreadResult ([&] { return editors.back()->getPeer()->getNativeHandle(); });
+        if (const auto origin = screen.SettledOrigin (native, 10000))
+            return size.withPosition (*origin);
+        return std::nullopt;
+    }
+
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
     TestHost host;
@@ -201,20 +268,86 @@ TEST_P (DeviceChoiceInHost, ASecondInstanceCreatedBetweenChecksAsksForOneOfTheFr
 // device, and no check or search after that takes one.
 TEST_P (DeviceChoiceInHost, EscapeInTheWhereIsMyDialogTakesNoDevice)
 {
-    C().Stop();
-    ASSERT_TRUE (SettingsFolderOf (1).createDirectory());
-    ASSERT_TRUE (SettingsFolderOf (1).getChildFile ("GuiSettings.txt").replaceWithText ("Size = 0.1;\r\nKnob Resolution = 0;\r\nSerial = KWD0000009;\r\nFPS = 30;\r\nZeroPreset = 1;\r\nMonoMode = 0;\r\n"));
-    AddInstanceWithEditor();
-    ASSERT_TRUE (waitUntil ([&] { return DialogShown (whereIsMyTitle); }, waitMs)) << "no dialog";
-
-    ASSERT_NO_FATAL_FAILURE (PressKeysIn (whereIsMyTitle, { "Tab", "Tab", "Escape" }));
-    ASSERT_TRUE (waitUntil ([&] { return ! DialogShown (whereIsMyTitle); }, waitMs)) << "Escape did not close the dialog";
+    ASSERT_NO_FATAL_FAILURE (LeaveTheFirstInstanceWithoutADevice());
 
     // The master's next check comes and goes.
     ASSERT_NO_FATAL_FAILURE (WaitForACheckToStart());
     std::this_thread::sleep_for (std::chrono::milliseconds (1500));
     EXPECT_FALSE (AddressFileOf (1).exists()) << AddressFileOf (1).loadFileAsString();
     EXPECT_FALSE (Asked (A(), "/info") || Asked (B(), "/info")) << "a device was taken over";
+}
+
+// The window is 159 pixels high, so the right-click menu has two columns. Opened on the left
+// half of the window, the device sub-menu opens beside "Change Klangwolkendecke", over the
+// menu's own second column: its entries take the pointer there too, and a click on one
+// takes that device.
+TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE (LeaveTheFirstInstanceWithoutADevice());
+    // The master's next check lists A and B for the menu.
+    ASSERT_NO_FATAL_FAILURE (WaitForACheckToStart());
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+
+    const auto area = WindowArea();
+    ASSERT_TRUE (area.has_value());
+    const auto menu = screen.OpenMenu (area->getTopLeft() + juce::Point<int> (30, 10), *area, 5000); // blank, left
+    ASSERT_TRUE (menu.has_value()) << "no menu";
+    const auto background = screen.PixelAt (menu->getTopLeft());
+
+    // The rows of the first column, found as the pointer highlights them: the first item is
+    // "Show IP Adress", the third "Change Klangwolkendecke".
+    const auto strip = [&] { return screen.Capture ({ menu->getX() + 8, menu->getY(), 1, menu->getHeight() }); };
+    const auto highlightedRowAt = [&] (int y) -> std::optional<juce::Range<int>> {
+        for (const auto run : RunsOff (strip(), background, 8))
+            if (run.contains (y - menu->getY()))
+                return run + menu->getY();
+        return std::nullopt;
+    };
+    const auto rowAt = [&] (int y) {
+        screen.MoveTo ({ menu->getX() + 40, y });
+        waitUntil ([&] { return highlightedRowAt (y).has_value(); }, 5000);
+        return highlightedRowAt (y);
+    };
+    const auto first = rowAt (menu->getY() + 8);
+    ASSERT_TRUE (first.has_value()) << "the menu shows no highlight";
+    const auto second = rowAt (first->getEnd() + 4);
+    ASSERT_TRUE (second.has_value());
+    const auto pitch = second->getStart() - first->getStart();
+    const auto change = *first + 2 * pitch;
+    const auto highlight = screen.PixelAt ({ menu->getX() + 8, second->getStart() + 1 });
+    int columnRight = menu->getX() + 8; // the first column's, as far as the highlight reaches
+    while (columnRight < menu->getRight() && IsNear (screen.PixelAt ({ columnRight + 1, second->getStart() + 1 }), highlight))
+        ++columnRight;
+    ASSERT_LT (columnRight, menu->getRight() - 40) << "the menu has one column";
+
+    // Where the sub-menu's second entry, B, will be: the menu's second column until it opens.
+    const auto rowHeight = change.getLength();
+    const auto secondEntryRow = change + pitch;
+    const juce::Rectangle<int> entryArea (columnRight + 4, secondEntryRow.getStart(), menu->getRight() - columnRight - 8, rowHeight);
+    const auto before = screen.Capture (entryArea);
+    screen.MoveTo ({ menu->getX() + 40, change.getStart() + rowHeight / 2 });
+    const auto opened = [&] {
+        const auto now = screen.Capture (entryArea);
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x)
+                if (now.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE (waitUntil (opened, 5000)) << "no sub-menu over the second column; screen at " << Saved (*area, "no-sub-menu");
+
+    // Along the first entry to the second, B, as a hand moves.
+    const juce::Point<int> entryB (columnRight + 30, secondEntryRow.getStart() + rowHeight / 2);
+    for (int x = menu->getX() + 40; x < entryB.x; x += 10)
+        screen.MoveTo ({ x, change.getStart() + rowHeight / 2 });
+    screen.MoveTo (entryB);
+    EXPECT_TRUE (waitUntil ([&] { return IsNear (screen.PixelAt ({ columnRight + 8, secondEntryRow.getStart() + 1 }), highlight); }, 5000))
+        << "the entry under the pointer is not highlighted; screen at " << Saved (*area, "not-highlighted");
+
+    const auto asked = TimesAsked (B(), "/dinfo");
+    screen.Click (entryB);
+    EXPECT_TRUE (waitUntil ([&] { return TimesAsked (B(), "/dinfo") > asked; }, waitMs)) << "the chosen device was not asked";
+    EXPECT_FALSE (Asked (A(), "/info")) << "another device was taken";
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, DeviceChoiceInHost, testing::Values (Format::vst3, Format::vst2), NameOf);

@@ -11,6 +11,7 @@
 #include "PopupMenuTestSupport.h"
 #include "RealInput.h"
 #include "ScreenInput.h"
+#include "SimulatedDevice.h"
 
 namespace
 {
@@ -86,6 +87,12 @@ protected:
         return "screen at " + file.getFullPathName().toStdString();
     }
 
+    /** A point of the window given in the editor's base coordinates (at the default size). */
+    juce::Point<int> At (int x, int y) const
+    {
+        return area.getTopLeft() + juce::Point<int> ((int) ((float) x * 1.1f), (int) ((float) y * 1.1f));
+    }
+
     ScreenInput screen;
     TestHost host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -129,6 +136,61 @@ TEST_P (PluginMenuInHost, StaysOpenUnderThePointerOnTheFirstRightClickAndCarries
         waitUntil ([&] { return boxes().empty(); }, 2000);
     }
     EXPECT_TRUE (boxes().empty()) << "the message box stayed";
+}
+
+// On the device-not-found page, the four address fields: a right-click on one opens the
+// plug-in's menu alone, and the fields still select all, copy and paste by keys.
+TEST_P (PluginMenuInHost, ARightClickOnAnAddressFieldOpensOnlyThePluginMenuAndTheFieldsKeepTheirKeys)
+{
+    PopupMenuTest::DisplayTurn turn;
+    ASSERT_TRUE (screen.IsAvailable()) << "needs a display with the XTEST extension";
+    // A device only at the address the fields will hold: this network has no adapter to
+    // find it on, so the window shows its device-not-found page first.
+    DeviceSim::DeviceConfig config;
+    config.address = "127.127.127.127";
+    SimulatedDevice device (config);
+    ASSERT_TRUE (device.Start()) << device.GetError();
+    ASSERT_TRUE (OpenEditor());
+
+    // The fields are at x 280, 340, 400 and 460 (y 120, 50 x 20), the OK button beside them.
+    const auto field = [&] (int i) { return At (280 + 60 * i + 25, 130); };
+    const auto isWhite = [] (juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240; };
+    const auto fieldsShown = [&] { return ! isWhite (screen.PixelAt (At (280, 120))) && isWhite (screen.PixelAt (field (0))); };
+    ASSERT_TRUE (waitUntil (fieldsShown, 30000)) << "no device-not-found page; " << Saved ("no-page");
+
+    // The framework's own menus are windows of their own, named "menu"; the plug-in's is
+    // drawn inside its window and takes the keys while it is open: its first item opens a box.
+    const auto menuWindows = [] { return RealInput::WindowsOfThisProcess ("menu"); };
+    const auto boxes = [] { return RealInput::WindowsOfThisProcess ("IP address"); };
+    screen.Click (field (2), true);
+    EXPECT_FALSE (waitUntil ([&] { return ! menuWindows().empty(); }, 1000)) << "a second menu opened; " << Saved ("two-menus");
+    screen.PressKey ("Down");
+    screen.PressKey ("Return");
+    EXPECT_TRUE (waitUntil ([&] { return ! boxes().empty(); }, 5000)) << "the plug-in's menu did not take the choice; " << Saved ("no-choice");
+    for (int attempt = 0; attempt < 5 && ! (boxes().empty() && menuWindows().empty()); ++attempt)
+    {
+        const auto open = boxes().empty() ? menuWindows() : boxes();
+        if (open.empty())
+            break;
+        screen.MoveTo ({ open.front().x + open.front().width / 2, open.front().y + open.front().height / 2 });
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        screen.PressKey ("Escape");
+        waitUntil ([&] { return boxes().empty() && menuWindows().empty(); }, 2000);
+    }
+    ASSERT_TRUE (boxes().empty() && menuWindows().empty()) << Saved ("left-open");
+
+    // One part typed, then selected, copied and pasted into the other three; OK searches there.
+    screen.Click (field (0));
+    screen.Type ("127");
+    screen.PressKey ("a", true);
+    screen.PressKey ("c", true);
+    for (int i = 1; i < 4; ++i)
+    {
+        screen.Click (field (i));
+        screen.PressKey ("v", true);
+    }
+    screen.Click (At (550, 130));
+    EXPECT_TRUE (device.WaitForRequests (1, 30000)) << "the address did not go round the clipboard into every field; " << Saved ("typed");
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, PluginMenuInHost, testing::Values (Format::vst3, Format::vst2), NameOf);

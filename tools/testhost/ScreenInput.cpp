@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -132,9 +133,19 @@ void ScreenInput::Type (const juce::String& text)
     }
 }
 
-void ScreenInput::PressKey (const char* keyName)
+void ScreenInput::PressKey (const char* keyName, bool withControl)
 {
-    PressKeyCode (XKeysymToKeycode (AsDisplay (display), XStringToKeysym (keyName)));
+    auto* d = AsDisplay (display);
+    const auto control = XKeysymToKeycode (d, XK_Control_L);
+    if (withControl)
+        XTestFakeKeyEvent (d, control, True, CurrentTime);
+    PressKeyCode (XKeysymToKeycode (d, XStringToKeysym (keyName)));
+    if (withControl)
+    {
+        XTestFakeKeyEvent (d, control, False, CurrentTime);
+        XSync (d, False);
+        Pause();
+    }
 }
 
 std::optional<juce::Rectangle<int>> ScreenInput::OpenMenu (juce::Point<int> at, juce::Rectangle<int> window, int timeoutMs)

@@ -31,8 +31,9 @@ public:
     /** Types lower-case letters, digits and blanks, one key press each. */
     void Type (const juce::String& text);
 
-    /** Presses and releases one key, named as X names it ("Return", "Escape"). */
-    void PressKey (const char* keyName);
+    /** Presses and releases one key, named as X names it ("Return", "Escape"), with the
+        Control key held when asked ("a" for select all). */
+    void PressKey (const char* keyName, bool withControl = false);
 
     /** The pixel at a point of the screen. */
     juce::Colour PixelAt (juce::Point<int> screenPosition) const;
