@@ -195,10 +195,11 @@ protected:
         return false;
     }
 
-    /** The preset page's dark blue where the main page is black and grey. */
+    /** The preset page's dark blue where the main page is black and grey: right of the three
+        places of columns, left of the name field. */
     bool PresetPageShown() const
     {
-        const auto pixel = screen.PixelAt (OnScreen (Base (300, 130)));
+        const auto pixel = screen.PixelAt (OnScreen (Base (520, 130)));
         return pixel.getBlue() > pixel.getRed() + 40;
     }
 
@@ -226,33 +227,43 @@ protected:
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
 
+    /** Clicks "Presets" until the preset page is shown. */
+    bool ShowPresetPage()
+    {
+        return ClickUntil (presetsButton, [&] { return PresetPageShown(); });
+    }
+
+    /** Whether the preset page is up, judged once every click sent so far has reached the window
+        (the host's message thread has taken its events) and what it led to is painted; shown
+        again when it is not. "Home" lies where "Presets" was: a repeated click on "Presets" that
+        arrives after the page came up (on a loaded machine seconds later) leads back to the main
+        page, where "Save" is the power switch and a right click opens the plug-in's own menu.
+        Counts in presetPageLeft how often the page had gone. */
+    bool PresetPageUp()
+    {
+        for (const int paintMs : { 0, 200, 300 })
+        {
+            onMessageThread ([] {});
+            std::this_thread::sleep_for (std::chrono::milliseconds (paintMs));
+        }
+        if (PresetPageShown())
+            return true;
+        ++presetPageLeft;
+        return ShowPresetPage();
+    }
+
+    int presetPageLeft = 0;
+
     /** Opens the editor, shows the preset page and saves the typed name with the mouse, until
-        that file is there and its column shows it. */
+        that file is there and its column shows it. Each click on "Save" finds the preset page
+        up. */
     void SavePresetOnThePresetPage (const juce::File& saved)
     {
         ASSERT_NO_FATAL_FAILURE (OpenEditor());
-        const auto showPresetPage = [&] { return ClickUntil (presetsButton, [&] { return PresetPageShown(); }); };
-        ASSERT_TRUE (showPresetPage()) << Saved ("presets");
-        // "Home" lies where "Presets" was: a repeated click on "Presets" that arrives after the
-        // page came up (on a loaded machine seconds later) leads back to the main page, where
-        // "Save" is the power switch. Each click on "Save" finds the preset page shown.
-        int pageLeft = 0;
-        const auto presetPageUp = [&] {
-            // The page is judged once every click sent so far has reached the window (the
-            // host's message thread has taken its events) and what it led to is painted.
-            for (const int paintMs : { 0, 200, 300 })
-            {
-                onMessageThread ([] {});
-                std::this_thread::sleep_for (std::chrono::milliseconds (paintMs));
-            }
-            if (PresetPageShown())
-                return true;
-            ++pageLeft;
-            return showPresetPage();
-        };
+        ASSERT_TRUE (ShowPresetPage()) << Saved ("presets");
         const auto fileSaved = [&] { return saved.existsAsFile(); };
-        ASSERT_TRUE (ClickUntil (saveButton, fileSaved, presetPageUp))
-            << "the preset page was gone " << pageLeft << " times before a click on Save; " << Saved ("preset page");
+        ASSERT_TRUE (ClickUntil (saveButton, fileSaved, [&] { return PresetPageUp(); }))
+            << "the preset page was gone " << presetPageLeft << " times before a click on Save; " << Saved ("preset page");
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
     }
 
@@ -426,7 +437,7 @@ TEST_P (EditorInHost, DeletesRenamesAndPastesInTheFirstColumnAndInASubFolder)
         ASSERT_TRUE (root.getChildFile (name).create().wasOk() && root.getChildFile (name).replaceWithText (name));
 
     ASSERT_NO_FATAL_FAILURE (OpenEditor());
-    ASSERT_TRUE (ClickUntil (presetsButton, [&] { return PresetPageShown(); })) << Saved ("presets");
+    ASSERT_TRUE (ShowPresetPage()) << Saved ("presets");
     ASSERT_TRUE (WaitFor ([&] { return ColumnShows (0, { "Bank", "Hall.fxb", "Plate.fxb", "Room.fxb" }); })) << Saved ("first column");
 
     // Where the items lie (from 0) in the preset menu, and in the menu of a column's empty area.
@@ -465,6 +476,7 @@ TEST_P (EditorInHost, DeletesRenamesAndPastesInTheFirstColumnAndInASubFolder)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
+        ASSERT_TRUE (PresetPageUp()) << Saved (step.what);
         ASSERT_TRUE (step.gestures()) << Saved (step.what);
         EXPECT_TRUE (WaitFor ([&] { return ColumnShows (step.place, step.shown) && step.onDisk(); })) << Saved (step.what);
         ASSERT_TRUE (HostAlive());
