@@ -372,7 +372,7 @@ TEST_F (PresetPage, AColumnReplacedOrClosedWithTheFocusInItGoesCleanly)
     // their state when they are half destroyed.
     using Act = std::function<void (PresetMain&, TableDemoComponent&, Cell&)>;
     const Act remove = [] (PresetMain&, TableDemoComponent&, Cell& cell) { cell.HandlePresetMenu (TableDemoComponent::presetDelete); };
-    // The name typed is committed by a click on the next name, which takes the focus.
+    // The name typed is committed as a click on the next name commits it: that name takes the focus.
     const Act rename = [] (PresetMain&, TableDemoComponent& column, Cell& cell) {
         cell.StartEditing();
         cell.getCurrentTextEditor()->setText ("x", juce::dontSendNotification);
@@ -438,7 +438,7 @@ TEST_F (PresetPage, AColumnReplacedOrClosedWithTheFocusInItGoesCleanly)
         EXPECT_EQ (NamesIn (c.level == 0 ? root : root.getChildFile ("Bank")), c.listed);
     }
 
-    // The window closes after a click on a preset: the columns go with the page.
+    // The page goes, as with its editor, while the preset clicked last has the focus.
     ASSERT_TRUE (fillAndOpen (0));
     ASSERT_NE (focusFirstFile (0), nullptr);
     onMessageThread ([&] { page.reset(); });
