@@ -59,9 +59,16 @@ TableDemoComponent::TableDemoComponent (juce::File folderToShow,
 
 TableDemoComponent::~TableDemoComponent()
 {
-    // While the table is being destroyed, the framework asks the parents of a
-    // focused row for their state, and the table's own part of them is gone by
-    // then: the focus leaves while the table is whole.
+    // The page replaces a column while the person is still in it, and closing the editor takes
+    // every column: the name cell last clicked has the keyboard focus. While the framework takes
+    // the table apart, the focus passes on from cell to cell, and each cell that goes asks the
+    // parents of the focused one whether they hold it: those are the table's rows, half destroyed
+    // by then ("pure virtual method called"; the host is gone). So the focus leaves while the
+    // table is whole. A name being typed is not committed by that: its editor hears of the loss
+    // in a message, after the cell has gone.
+    giveAwayKeyboardFocus();
+
+    // A row may hold the focus of assistive tools without the keyboard focus.
     if (auto* handler = table.getAccessibilityHandler())
         handler->giveAwayFocus();
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <thread>
 
 #include <unistd.h>
@@ -192,8 +195,9 @@ protected:
         return false;
     }
 
-    /** The preset page's dark blue where the main page is black and grey. */
-    bool PresetPageShown (juce::Point<int> at = Base (300, 130)) const
+    /** The preset page's dark blue where the main page is black and grey: right of the three
+        places of columns, left of the name field. */
+    bool PresetPageShown (juce::Point<int> at = Base (520, 130)) const
     {
         const auto pixel = screen.PixelAt (OnScreen (at));
         return pixel.getBlue() > pixel.getRed() + 40;
@@ -230,34 +234,146 @@ protected:
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
 
+    /** Clicks "Presets" until the preset page is shown. */
+    bool ShowPresetPage()
+    {
+        return ClickUntil (presetsButton, [&] { return PresetPageShown(); });
+    }
+
+    /** Whether the preset page is up, judged once every click sent so far has reached the window
+        (the host's message thread has taken its events) and what it led to is painted; shown
+        again when it is not. "Home" lies where "Presets" was: a repeated click on "Presets" that
+        arrives after the page came up (on a loaded machine seconds later) leads back to the main
+        page, where "Save" is the power switch and a right click opens the plug-in's own menu.
+        Counts in presetPageLeft how often the page had gone. */
+    bool PresetPageUp()
+    {
+        for (const int paintMs : { 0, 200, 300 })
+        {
+            onMessageThread ([] {});
+            std::this_thread::sleep_for (std::chrono::milliseconds (paintMs));
+        }
+        if (PresetPageShown())
+            return true;
+        ++presetPageLeft;
+        return ShowPresetPage();
+    }
+
+    int presetPageLeft = 0;
+
     /** Opens the editor, shows the preset page and saves the typed name with the mouse, until
-        that file is there and its column shows it. */
+        that file is there and its column shows it. Each click on "Save" finds the preset page
+        up. */
     void SavePresetOnThePresetPage (const juce::File& saved)
     {
         ASSERT_NO_FATAL_FAILURE (OpenEditor());
-        const auto showPresetPage = [&] { return ClickUntil (presetsButton, [&] { return PresetPageShown(); }); };
-        ASSERT_TRUE (showPresetPage()) << Saved ("presets");
-        // "Home" lies where "Presets" was: a repeated click on "Presets" that arrives after the
-        // page came up (on a loaded machine seconds later) leads back to the main page, where
-        // "Save" is the power switch. Each click on "Save" finds the preset page shown.
-        int pageLeft = 0;
-        const auto presetPageUp = [&] {
-            // The page is judged once every click sent so far has reached the window (the
-            // host's message thread has taken its events) and what it led to is painted.
-            for (const int paintMs : { 0, 200, 300 })
-            {
-                onMessageThread ([] {});
-                std::this_thread::sleep_for (std::chrono::milliseconds (paintMs));
-            }
-            if (PresetPageShown())
-                return true;
-            ++pageLeft;
-            return showPresetPage();
-        };
+        ASSERT_TRUE (ShowPresetPage()) << Saved ("presets");
         const auto fileSaved = [&] { return saved.existsAsFile(); };
-        ASSERT_TRUE (ClickUntil (saveButton, fileSaved, presetPageUp))
-            << "the preset page was gone " << pageLeft << " times before a click on Save; " << Saved ("preset page");
+        ASSERT_TRUE (ClickUntil (saveButton, fileSaved, [&] { return PresetPageUp(); }))
+            << "the preset page was gone " << presetPageLeft << " times before a click on Save; " << Saved ("preset page");
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the column shows the new file
+    }
+
+    //==============================================================================
+    // The preset page at the default size, in the editor's pixels: the column in place c
+    // (0 to 2, left to right) lies at columnX[c] times the scale; its table 8 inside it,
+    // behind a 1 pixel outline and a header of 28; rows of 22; a row's name cell after an
+    // icon column of 16, 137 wide, of which the table shows 131.
+    static juce::Rectangle<int> NameCell (int place, int row)
+    {
+        constexpr int columnX[] = { 7, 170, 340 };
+        return { (int) ((float) columnX[place] * scale) + 8 + 1 + 16, (int) (5.0f * scale) + 8 + 1 + 28 + 22 * row, 131, 22 };
+    }
+
+    static constexpr int rowsShown = 4; // whole rows above the table's scroll bar
+
+    /** The pixels of a picture of a name cell that belong to its text, as a mask: those more
+        than half way from the row's colour (at the cell's right end, where short names never
+        reach) to the white of the text. */
+    static std::vector<bool> Ink (const juce::Image& picture)
+    {
+        const auto channels = [] (juce::Colour c) { return std::array<int, 3> { c.getRed(), c.getGreen(), c.getBlue() }; };
+        const auto background = channels (picture.getPixelAt (picture.getWidth() - 3, picture.getHeight() / 2));
+        // The channel with the most room between the row's colour and white tells best.
+        const auto channel = (size_t) std::distance (background.begin(), std::min_element (background.begin(), background.end()));
+        const auto room = 255 - background[channel];
+
+        std::vector<bool> ink;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                ink.push_back (2 * (channels (picture.getPixelAt (x, y))[channel] - background[channel]) > room);
+        return ink;
+    }
+
+    /** A name as the plug-in's name cell (137 pixels wide) draws it: a label in the
+        framework's default look, which the plug-in and this host both use, white on black. */
+    static juce::Image NameAsDrawn (const juce::String& name)
+    {
+        return onMessageThreadResult ([&] {
+            juce::Label label;
+            label.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+            label.setColour (juce::Label::textColourId, juce::Colours::white);
+            label.setText (name, juce::dontSendNotification);
+            label.setSize (137, 22);
+            return label.createComponentSnapshot (label.getLocalBounds());
+        });
+    }
+
+    /** Whether the row of the column in that place shows this name (an empty name: nothing):
+        the text's pixels on the screen are those of the name drawn here (a few at its edges
+        may differ over another background). */
+    bool RowShows (int place, int row, const juce::String& name) const
+    {
+        const auto cell = NameCell (place, row);
+        const auto seen = Ink (screen.Capture (cell.withPosition (OnScreen (cell.getPosition()))));
+        const auto drawn = Ink (NameAsDrawn (name).getClippedImage (cell.withZeroOrigin()));
+        int misses = 0;
+        for (size_t i = 0; i < seen.size(); ++i)
+            misses += seen[i] != drawn[i] ? 1 : 0;
+        return misses <= (int) std::count (drawn.begin(), drawn.end(), true) / 20;
+    }
+
+    /** Whether the column in that place lists these names from its first row, and nothing
+        below them. */
+    bool ColumnShows (int place, const juce::StringArray& names) const
+    {
+        for (int row = 0; row < rowsShown; ++row)
+            if (! RowShows (place, row, names[row]))
+                return false;
+        return true;
+    }
+
+    /** Right-clicks at a point of the editor and chooses the item of this index in the menu
+        that opens. A menu whose item cannot be chosen yet (the copy that enables "Paste" is
+        carried out at the page's next tick) is closed with Escape and opened again. */
+    bool ChooseFromMenu (juce::Point<int> at, int item)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto menu = screen.OpenWholeMenu (OnScreen (at), Area(), waitMs);
+            if (! menu.has_value())
+                return false;
+            if (screen.ChooseMenuItem (*menu, item, 5000))
+                return true;
+            const auto colour = screen.PixelAt (menu->getTopLeft());
+            screen.PressKey ("Escape");
+            waitUntil ([&] { return ! screen.MenuShown (*menu, colour); }, waitMs);
+        }
+        return false;
+    }
+
+    /** Whether the name of that row is being edited: its cell's left edge, the blue of the
+        selected row before, is the editor's. */
+    bool Editing (int place, int row) const
+    {
+        const auto cell = NameCell (place, row);
+        return ! IsNear (screen.PixelAt (OnScreen ({ cell.getX() + 1, cell.getCentreY() })), 0xADD8E6, 30);
+    }
+
+    /** The host runs its message loop and still shows the plug-in's window. */
+    bool HostAlive()
+    {
+        return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); });
     }
 
     TestHost host;
@@ -374,6 +490,59 @@ TEST_P (EditorInHost, ShowsEachPageAtOnceAfterThePreferencesWereClosed)
         // One click on "Home" and nothing more.
         screen.Click (OnScreen (presetsButton));
         ASSERT_TRUE (waitUntil ([&] { return MainPageShown(); }, shownMs)) << "the click waited for more input; " << Saved ("home");
+    }
+}
+
+TEST_P (EditorInHost, DeletesRenamesAndPastesInTheFirstColumnAndInASubFolder)
+{
+    const auto root = PresetRoot();
+    for (const auto* name : { "Hall.fxb", "Plate.fxb", "Room.fxb", "Bank/Spring.fxb", "Bank/Tape.fxb", "Bank/Vinyl.fxb" })
+        ASSERT_TRUE (root.getChildFile (name).create().wasOk() && root.getChildFile (name).replaceWithText (name));
+
+    ASSERT_NO_FATAL_FAILURE (OpenEditor());
+    ASSERT_TRUE (ShowPresetPage()) << Saved ("presets");
+    ASSERT_TRUE (WaitFor ([&] { return ColumnShows (0, { "Bank", "Hall.fxb", "Plate.fxb", "Room.fxb" }); })) << Saved ("first column");
+
+    // Where the items lie (from 0) in the preset menu, and in the menu of a column's empty area.
+    constexpr int rename = 0, copy = 2, remove = 3;
+    constexpr int paste = 2;
+    const auto row = [] (int place, int index) { return NameCell (place, index).getPosition() + juce::Point<int> (30, 11); };
+    const auto renameTo = [&] (int place, int index, const char* name) {
+        if (! ChooseFromMenu (row (place, index), rename) || ! WaitFor ([&] { return Editing (place, index); }))
+            return false;
+        screen.Type (name);
+        screen.PressKey ("Return");
+        return true;
+    };
+    // A click on the folder in the first column, until the second shows its files.
+    const auto open = [&] (int index, const juce::StringArray& files) { return ClickUntil (row (0, index), [&] { return ColumnShows (1, files); }); };
+    const auto file = [&] (const char* path) { return root.getChildFile (path).existsAsFile(); };
+
+    // Each step acts on a row with another name cell below it: a column rebuilt while the
+    // person's cell has the focus hands it on to the next cell while taking the table apart.
+    const struct
+    {
+        const char* what;
+        std::function<bool()> gestures;
+        int place; // of the column that shows the change
+        juce::StringArray shown;
+        std::function<bool()> onDisk;
+    } steps[] = {
+        { "delete in the first column", [&] { return ChooseFromMenu (row (0, 1), remove); }, 0, { "Bank", "Plate.fxb", "Room.fxb" }, [&] { return ! file ("Hall.fxb"); } },
+        { "rename in the first column", [&] { return renameTo (0, 1, "cave"); }, 0, { "Bank", "cave", "Room.fxb" }, [&] { return file ("cave") && ! file ("Plate.fxb"); } },
+        { "open the sub-folder", [&] { return open (0, { "Spring.fxb", "Tape.fxb", "Vinyl.fxb" }); }, 1, { "Spring.fxb", "Tape.fxb", "Vinyl.fxb" }, [] { return true; } },
+        { "delete in the sub-folder", [&] { return ChooseFromMenu (row (1, 0), remove); }, 1, { "Tape.fxb", "Vinyl.fxb" }, [&] { return ! file ("Bank/Spring.fxb"); } },
+        { "rename in the sub-folder", [&] { return renameTo (1, 0, "tiny"); }, 1, { "tiny", "Vinyl.fxb" }, [&] { return file ("Bank/tiny") && ! file ("Bank/Tape.fxb"); } },
+        { "paste into the first column", [&] { return ChooseFromMenu (row (1, 0), copy) && ChooseFromMenu (row (0, 3), paste); }, 0, { "Bank", "cave", "Room.fxb", "tiny" }, [&] { return file ("tiny") && file ("Bank/tiny"); } },
+        { "paste into the sub-folder", [&] { return ChooseFromMenu (row (0, 1), copy) && open (0, { "tiny", "Vinyl.fxb" }) && ChooseFromMenu (row (1, 2), paste); }, 1, { "cave", "tiny", "Vinyl.fxb" }, [&] { return file ("Bank/cave") && file ("cave"); } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (PresetPageUp()) << Saved (step.what);
+        ASSERT_TRUE (step.gestures()) << Saved (step.what);
+        EXPECT_TRUE (WaitFor ([&] { return ColumnShows (step.place, step.shown) && step.onDisk(); })) << Saved (step.what);
+        ASSERT_TRUE (HostAlive());
     }
 }
 

@@ -364,6 +364,87 @@ TEST_F (PresetPage, CopyAndPasteThroughTheMenusOpensTheTargetFolder)
     EXPECT_EQ (root.getChildFile ("Bank/a.fxb").loadFileAsString(), "A");
 }
 
+TEST_F (PresetPage, AColumnReplacedOrClosedWithTheFocusInItGoesCleanly)
+{
+    // Each action starts from the first file's name cell, which has the keyboard focus as
+    // after a click on it, with more cells below it: while the framework takes a column apart,
+    // the focus passes on from cell to cell, and the parents of the focused cell are asked for
+    // their state when they are half destroyed.
+    using Act = std::function<void (PresetMain&, TableDemoComponent&, Cell&)>;
+    const Act remove = [] (PresetMain&, TableDemoComponent&, Cell& cell) { cell.HandlePresetMenu (TableDemoComponent::presetDelete); };
+    // The name typed is committed as a click on the next name commits it: that name takes the focus.
+    const Act rename = [] (PresetMain&, TableDemoComponent& column, Cell& cell) {
+        cell.StartEditing();
+        cell.getCurrentTextEditor()->setText ("x", juce::dontSendNotification);
+        column.GetTable().getCellComponent (2, cell.GetRow() + 1)->grabKeyboardFocus();
+    };
+    const auto fromBackground = [] (int item, const char* clipboard) -> Act {
+        return [item, clipboard] (PresetMain& page, TableDemoComponent& column, Cell&) {
+            page.GetStore().SetClipboard (page.GetStore().GetRoot().getChildFile (clipboard));
+            column.HandleBackgroundMenu (item);
+        };
+    };
+    const struct
+    {
+        const char* what;
+        int level;
+        Act act;
+        const char* listed; // by the rebuilt column and on disk
+    } cases[] = {
+        { "delete in the first column", 0, remove, "d Bank|f b.fxb|f c.fxb" },
+        { "delete in a sub-folder", 1, remove, "f e.fxb|f f.fxb" },
+        { "rename in the first column", 0, rename, "d Bank|f b.fxb|f c.fxb|f x" },
+        { "rename in a sub-folder", 1, rename, "f e.fxb|f f.fxb|f x" },
+        { "paste in the first column", 0, fromBackground (TableDemoComponent::backgroundPaste, "Bank/d.fxb"), "d Bank|f a.fxb|f b.fxb|f c.fxb|f d.fxb" },
+        { "paste in a sub-folder", 1, fromBackground (TableDemoComponent::backgroundPaste, "a.fxb"), "f a.fxb|f d.fxb|f e.fxb|f f.fxb" },
+        { "new folder in the first column", 0, fromBackground (TableDemoComponent::backgroundNewFolder, "a.fxb"), "d Bank|d untitled folder|f a.fxb|f b.fxb|f c.fxb" },
+        { "new folder in a sub-folder", 1, fromBackground (TableDemoComponent::backgroundNewFolder, "a.fxb"), "d untitled folder|f d.fxb|f e.fxb|f f.fxb" },
+    };
+
+    const auto fillAndOpen = [this] (int level) {
+        onMessageThread ([this] { page.reset(); });
+        root.deleteRecursively();
+        for (const auto* name : { "a.fxb", "b.fxb", "c.fxb", "Bank/d.fxb", "Bank/e.fxb", "Bank/f.fxb" })
+            Preset (name);
+        OpenPage();
+        if (level == 1)
+            ClickRow (0, "Bank");
+        return WaitForColumn (level, level == 0 ? "d Bank|f a.fxb|f b.fxb|f c.fxb" : "f d.fxb|f e.fxb|f f.fxb");
+    };
+    const auto focusFirstFile = [this] (int level) -> Cell* {
+        if (! PopupMenuTest::FocusWindow (*page))
+            return nullptr;
+        return onMessageThreadResult ([&] {
+            auto* cell = dynamic_cast<Cell*> (page->GetColumn (level)->GetTable().getCellComponent (2, level == 0 ? 1 : 0));
+            if (cell != nullptr)
+                cell->grabKeyboardFocus();
+            return cell != nullptr && cell->hasKeyboardFocus (false) ? cell : nullptr;
+        });
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (fillAndOpen (c.level));
+        auto* cell = focusFirstFile (c.level);
+        ASSERT_NE (cell, nullptr);
+        onMessageThread ([&] {
+            auto* column = page->GetColumn (c.level);
+            c.act (*page, *column, *cell);
+            // The action only asked: the page replaces the column at its own tick.
+            EXPECT_EQ (page->GetColumn (c.level), column);
+        });
+        EXPECT_TRUE (WaitForColumn (c.level, c.listed)) << Listed (c.level);
+        EXPECT_EQ (NamesIn (c.level == 0 ? root : root.getChildFile ("Bank")), c.listed);
+    }
+
+    // The page goes, as with its editor, while the preset clicked last has the focus.
+    ASSERT_TRUE (fillAndOpen (0));
+    ASSERT_NE (focusFirstFile (0), nullptr);
+    onMessageThread ([&] { page.reset(); });
+    EXPECT_EQ (NamesIn (root), "d Bank|f a.fxb|f b.fxb|f c.fxb");
+}
+
 //==============================================================================
 /** The page on a real processor: its timer writes and reads the files. */
 class PresetPageOnProcessor : public ProcessorFixture

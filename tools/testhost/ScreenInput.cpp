@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -167,6 +168,54 @@ std::optional<juce::Rectangle<int>> ScreenInput::OpenMenu (juce::Point<int> at, 
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     return std::nullopt;
+}
+
+std::optional<juce::Rectangle<int>> ScreenInput::OpenWholeMenu (juce::Point<int> at, juce::Rectangle<int> window, int timeoutMs)
+{
+    constexpr int lowestMenu = 40; // two items
+    const juce::Point<int> probes[] = { at + juce::Point<int> (3, 3), at + juce::Point<int> (3, -3) };
+    const juce::Colour before[] = { PixelAt (probes[0]), PixelAt (probes[1]) };
+    Click (at, true);
+    MoveTo (at - juce::Point<int> (6, 0));
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        for (size_t i = 0; i < std::size (probes); ++i)
+        {
+            // Exactly: a menu's colour may lie near that of the row it opened over.
+            const auto now = PixelAt (probes[i]);
+            if (now == before[i])
+                continue;
+            // The menu's left edge lies at the point.
+            if (const auto area = AreaOfColour (probes[i], now, window); area.getHeight() >= lowestMenu && std::abs (area.getX() - at.x) <= 3)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (200)); // drawn whole
+                return AreaOfColour (probes[i], now, window);
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return std::nullopt;
+}
+
+bool ScreenInput::ChooseMenuItem (juce::Rectangle<int> menu, int index, int timeoutMs)
+{
+    constexpr int itemHeight = 22; // the menu font's height times 1.3
+    const juce::Point<int> item { menu.getX() + 30, menu.getY() + 1 + itemHeight * index + itemHeight / 2 };
+    const juce::Point<int> edge { menu.getX() + 3, item.y }; // left of the item's text
+    const auto unlit = PixelAt (edge);
+    MoveTo (item);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (IsNear (PixelAt (edge), unlit))
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    Click (item);
+    return true;
 }
 
 juce::Rectangle<int> ScreenInput::AreaOfColour (juce::Point<int> inside, juce::Colour colour, juce::Rectangle<int> within) const

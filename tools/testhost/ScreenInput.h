@@ -44,6 +44,20 @@ public:
         none appeared within the time. */
     std::optional<juce::Rectangle<int>> OpenMenu (juce::Point<int> at, juce::Rectangle<int> window, int timeoutMs);
 
+    /** Right-clicks at a point of a window and returns the whole pop-up menu that opened
+        there, with no item lit: the framework opens a menu below the point, above it, or over
+        it where the window has room for neither. The pointer moves just left of the point,
+        off the menu; the menu is then the tall area of one new colour just below or above the
+        point (what the click itself changed there, such as a row it selected, is lower than
+        a menu). Nothing when no menu appeared within the time. */
+    std::optional<juce::Rectangle<int>> OpenWholeMenu (juce::Point<int> at, juce::Rectangle<int> window, int timeoutMs);
+
+    /** Clicks an item of a menu that OpenWholeMenu found (counted from 0; every item of the
+        framework's standard height, the first just inside the menu's border) as a hand does:
+        the pointer goes onto the item, and clicks once the item is lit. False when it did not
+        light up within the time, as a disabled item never does. */
+    bool ChooseMenuItem (juce::Rectangle<int> menu, int index, int timeoutMs);
+
     /** Whether the menu OpenMenu found is still shown: its corners have its colour. */
     bool MenuShown (juce::Rectangle<int> menu, juce::Colour colour) const;
 
