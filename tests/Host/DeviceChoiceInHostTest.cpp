@@ -280,7 +280,9 @@ TEST_P (DeviceChoiceInHost, EscapeInTheWhereIsMyDialogTakesNoDevice)
 // The window is 159 pixels high, so the right-click menu has two columns. Opened on the left
 // half of the window, the device sub-menu opens beside "Change Klangwolkendecke", over the
 // menu's own second column: its entries take the pointer there too, and a click on one
-// takes that device.
+// takes that device with no more input after it. An open menu asks the display for the
+// pointer several times a second, which may read the click's release from the display before
+// the event loop has seen it (most often on a busy machine); the release still counts.
 TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePointer)
 {
     ASSERT_NO_FATAL_FAILURE (LeaveTheFirstInstanceWithoutADevice());
@@ -346,7 +348,8 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
 
     const auto asked = TimesAsked (B(), "/dinfo");
     screen.Click (entryB);
-    EXPECT_TRUE (waitUntil ([&] { return TimesAsked (B(), "/dinfo") > asked; }, waitMs)) << "the chosen device was not asked";
+    // Well inside the test's time limit, also on a busy machine, so that a lost click is told as such.
+    EXPECT_TRUE (waitUntil ([&] { return TimesAsked (B(), "/dinfo") > asked; }, 10000)) << "the chosen device was not asked";
     EXPECT_FALSE (Asked (A(), "/info")) << "another device was taken";
 }
 
