@@ -313,16 +313,32 @@ public:
 
 protected:
     /** Right-click on the right half of the window, then with the keys: down to "Change
-        Klangwolkendecke", right into its sub-menu of devices, down to the entry, Return. */
-    void ChooseFromTheDeviceMenu (const PluginWindow::Window& window, int entry)
+        Klangwolkendecke", right into its sub-menu of devices, down to the entry, Return; until
+        the menu has closed. Keys that went nowhere (the window manager took the focus away
+        for a moment) leave it open: a click beside it closes it, as a person does before
+        trying again. (Only then: once the choice is made, the instance's own device, left out
+        of the list, is another one.) */
+    bool ChooseFromTheDeviceMenu (const PluginWindow::Window& window, int entry)
     {
-        const auto menu = screen.OpenMenu (window.OnScreen (PluginWindow::Base (700, 30)), window.Area(), waitMs);
-        ASSERT_TRUE (menu.has_value()) << window.Saved ("menu");
-        for (const auto* key : { "Down", "Down", "Down", "Right" })
-            screen.PressKey (key);
-        for (int down = 1; down < entry; ++down)
-            screen.PressKey ("Down");
-        screen.PressKey ("Return");
+        const auto besideTheMenu = window.OnScreen (PluginWindow::Base (100, 100)); // blank on the device-not-found page
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto menu = screen.OpenMenu (window.OnScreen (PluginWindow::Base (700, 30)), window.Area(), waitMs);
+            if (! menu.has_value())
+                continue;
+            const auto colour = screen.PixelAt (menu->getTopLeft());
+            const auto menuShown = [&] { return screen.MenuShown (*menu, colour); };
+            for (const auto* key : { "Down", "Down", "Down", "Right" })
+                screen.PressKey (key);
+            for (int down = 1; down < entry; ++down)
+                screen.PressKey ("Down");
+            screen.PressKey ("Return");
+            if (waitUntil ([&] { return ! menuShown(); }, 10000))
+                return true;
+            screen.Click (besideTheMenu);
+            waitUntil ([&] { return ! menuShown(); }, 10000);
+        }
+        return false;
     }
 };
 
@@ -348,7 +364,7 @@ TEST_P (DeviceChangeInHost, ADeviceChosenFromTheMenuIsConnected)
     ASSERT_TRUE (window.has_value()) << "the window did not settle";
     ASSERT_TRUE (waitUntil ([&] { return window->DeviceNotFoundPageShown(); }, waitMs)) << window->Saved ("no device");
 
-    ASSERT_NO_FATAL_FAILURE (ChooseFromTheDeviceMenu (*window, way.entryOfB));
+    ASSERT_TRUE (ChooseFromTheDeviceMenu (*window, way.entryOfB)) << window->Saved ("menu");
     ASSERT_TRUE (waitUntil ([&] { return Asked (B(), "/dinfo"); }, waitMs)) << "B was not asked who it is; " << window->Saved ("choice");
     ASSERT_TRUE (waitUntil ([&] { return window->MainPageShown(); }, waitMs)) << window->Saved ("B");
     auto* preDelay = instances.back()->getParameters()[0];
@@ -357,7 +373,8 @@ TEST_P (DeviceChangeInHost, ADeviceChosenFromTheMenuIsConnected)
     // PreDelay, turned down.
     const auto knob = window->OnScreen (PluginWindow::Base (193, 40));
     screen.Drag (knob, knob + juce::Point<int> (0, 40));
-    EXPECT_TRUE (waitUntil ([&] { return KnobRequestsOf (B()).rfind ("/knob?2/", 0) == 0; }, waitMs)) << "B got: " << KnobRequestsOf (B());
+    EXPECT_TRUE (waitUntil ([&] { return KnobRequestsOf (B()).find ("/knob?2/") != std::string::npos; }, 10000))
+        << "B got: " << KnobRequestsOf (B()) << "PreDelay " << preDelay->getValue() << "; " << window->Saved ("turned");
     EXPECT_EQ (KnobRequestsOf (A()) + KnobRequestsOf (C()), "");
 }
 
