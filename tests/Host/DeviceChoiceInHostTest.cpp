@@ -64,12 +64,23 @@ bool Asked (SimulatedDevice& device, const std::string& page)
     return false;
 }
 
-/** The "/knob?" requests the device received, one per line. */
-std::string KnobRequestsOf (SimulatedDevice& device)
+/** How many changes of device from the menu the plug-in has logged. */
+int DeviceChangesFromTheMenu()
+{
+    juce::StringArray lines;
+    lines.addLines (PluginLog());
+    int count = 0;
+    for (const auto& line : lines)
+        count += line.contains (":::MousePopUpMenue:::222:::") ? 1 : 0;
+    return count;
+}
+
+/** The paths of the requests the device received that start with this text, one per line. */
+std::string RequestsOf (SimulatedDevice& device, const std::string& start = "/")
 {
     std::string paths;
     for (const auto& request : device.GetRequests())
-        if (request.path.rfind ("/knob?", 0) == 0)
+        if (request.path.rfind (start, 0) == 0)
             paths += request.path + "\n";
     return paths;
 }
@@ -314,29 +325,38 @@ public:
 protected:
     /** Right-click on the right half of the window, then with the keys: down to "Change
         Klangwolkendecke", right into its sub-menu of devices, down to the entry, Return; until
-        the menu has closed. Keys that went nowhere (the window manager took the focus away
-        for a moment) leave it open: a click beside it closes it, as a person does before
-        trying again. (Only then: once the choice is made, the instance's own device, left out
-        of the list, is another one.) */
+        the plug-in notes the change of device in its log.
+
+        The window's last events may wait in the plug-in until the next one comes (seen on a
+        busy machine: the menu stood open with the entry highlighted until the pointer moved),
+        so the pointer moves a pixel now and then, beside the menu, as a hand does. Keys that
+        went nowhere leave the menu open: a click beside it closes it, and the choice is made
+        again. Only then: the instance's own device is left out of the list, so a second
+        choice after one that was merely late would take another device. */
     bool ChooseFromTheDeviceMenu (const PluginWindow::Window& window, int entry)
     {
-        const auto besideTheMenu = window.OnScreen (PluginWindow::Base (100, 100)); // blank on the device-not-found page
+        const auto before = DeviceChangesFromTheMenu();
+        const auto chosen = [&] { return DeviceChangesFromTheMenu() > before; };
+        const auto at = window.OnScreen (PluginWindow::Base (700, 30)); // the menu opens below it
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            const auto menu = screen.OpenMenu (window.OnScreen (PluginWindow::Base (700, 30)), window.Area(), waitMs);
-            if (! menu.has_value())
-                continue;
-            const auto colour = screen.PixelAt (menu->getTopLeft());
-            const auto menuShown = [&] { return screen.MenuShown (*menu, colour); };
-            for (const auto* key : { "Down", "Down", "Down", "Right" })
-                screen.PressKey (key);
-            for (int down = 1; down < entry; ++down)
-                screen.PressKey ("Down");
-            screen.PressKey ("Return");
-            if (waitUntil ([&] { return ! menuShown(); }, 10000))
+            if (screen.OpenMenu (at, window.Area(), waitMs).has_value())
+            {
+                for (const auto* key : { "Down", "Down", "Down", "Right" })
+                    screen.PressKey (key);
+                for (int down = 1; down < entry; ++down)
+                    screen.PressKey ("Down");
+                screen.PressKey ("Return");
+                for (int nudge = 0; nudge < 20; ++nudge)
+                {
+                    if (waitUntil (chosen, 500))
+                        return true;
+                    screen.MoveTo (at - juce::Point<int> (0, nudge % 2));
+                }
+            }
+            screen.Click (window.OnScreen (PluginWindow::Base (100, 100))); // blank on the device-not-found page
+            if (waitUntil (chosen, 2000))
                 return true;
-            screen.Click (besideTheMenu);
-            waitUntil ([&] { return ! menuShown(); }, 10000);
         }
         return false;
     }
@@ -373,9 +393,13 @@ TEST_P (DeviceChangeInHost, ADeviceChosenFromTheMenuIsConnected)
     // PreDelay, turned down.
     const auto knob = window->OnScreen (PluginWindow::Base (193, 40));
     screen.Drag (knob, knob + juce::Point<int> (0, 40));
-    EXPECT_TRUE (waitUntil ([&] { return KnobRequestsOf (B()).find ("/knob?2/") != std::string::npos; }, 10000))
-        << "B got: " << KnobRequestsOf (B()) << "PreDelay " << preDelay->getValue() << "; " << window->Saved ("turned");
-    EXPECT_EQ (KnobRequestsOf (A()) + KnobRequestsOf (C()), "");
+    const auto knobRequests = [] (SimulatedDevice& device) { return RequestsOf (device, "/knob?"); };
+    EXPECT_TRUE (waitUntil ([&] { return knobRequests (B()).find ("/knob?2/") != std::string::npos; }, 10000))
+        << "PreDelay " << preDelay->getValue() << ", " << window->Saved ("turned") << "\nA got:\n"
+        << RequestsOf (A()) << "B got:\n"
+        << RequestsOf (B()) << "C got:\n"
+        << RequestsOf (C());
+    EXPECT_EQ (knobRequests (A()) + knobRequests (C()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, DeviceChangeInHost, testing::Combine (testing::Values (Format::vst3, Format::vst2), testing::ValuesIn (waysWithoutADevice)), NameOfChange);
