@@ -1,6 +1,6 @@
 // Instances of the built plug-in in one host beside three devices that answer the discovery
-// one after the other, as a person sees them: which device an instance ends up with, and the
-// device-choice dialogs on the screen.
+// one after the other, as a person sees them: which device an instance ends up with, the
+// device-choice dialogs on the screen, and a device chosen from the window's menu.
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
