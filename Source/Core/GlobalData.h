@@ -72,13 +72,14 @@ public:
 
     /** Makes the address the instance's device, the way every change of device does: stored
         here, and the processor's tick asked to take it over (it gives it to TCPIP and reads
-        the serial and the report port). Any thread. */
+        the serial and the report port; a device that told its serial counts as connected).
+        Any thread. */
     void TakeOverDevice (std::string address);
 
     /** The result of a device-choice dialog (or connect dialog) with a device chosen: the
-        device is taken over, a waiting hand-out learns the choice, and once the device has
-        been asked who it is the instance counts as connected (when it answered) and the
-        search that asked for the choice is over. Any thread. */
+        device is taken over as by TakeOverDevice, a waiting hand-out learns the choice, and
+        once the device has been asked who it is the search that asked for the choice is
+        over. Any thread. */
     void ChooseDevice (std::string address);
 
     /** The result of every other way a device choice ends (Cancel, Escape, closed, destroyed,

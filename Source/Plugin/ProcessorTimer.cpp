@@ -63,15 +63,15 @@ void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
     connection.Post ([address = globalData->GetIp(), t = tcpip, g = globalData, log = QueryLog()] {
         const bool identified = DeviceTakeOver::Run (*t, *g, address, log);
 
-        // A device the user chose counts as connected once it has identified itself, so
-        // reports and knob synchronisation start; the search that asked for the choice is
-        // over either way.
+        // A device that has identified itself counts as connected, so its values are adopted
+        // and knob synchronisation starts, also for an instance that had lost its device or
+        // never had one; one that did not answer leaves the instance as it was.
+        if (identified)
+            g->SetConnected();
+
+        // The search that asked for a choice in a dialog is over either way.
         if (g->choiceTakeOver.Take())
-        {
-            if (identified)
-                g->SetConnected();
             g->SetDeviceFinderDone();
-        }
     });
 }
 

@@ -1,9 +1,10 @@
 // Instances of the built plug-in in one host beside three devices that answer the discovery
-// one after the other, as a person sees them: which device an instance ends up with, and the
-// device-choice dialogs on the screen.
+// one after the other, as a person sees them: which device an instance ends up with, the
+// device-choice dialogs on the screen, and a device chosen from the window's menu.
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
+#include "PluginWindow.h"
 #include "PopupMenuTestSupport.h"
 #include "RealInput.h"
 #include "ScreenInput.h"
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -42,11 +46,12 @@ juce::File AddressFileOf (int instance)
     return SettingsFolderOf (instance).getChildFile ("IP.txt");
 }
 
-/** Every log line of the plug-in so far. */
-juce::String PluginLog()
+/** Every log line of the plug-in so far, in its own log folder or in the one its shared
+    modules write to. */
+juce::String PluginLog (const char* folder = "Klangwolkendecke")
 {
     juce::String text;
-    for (const auto& file : SettingsFolderOf (1).getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.txt"))
+    for (const auto& file : SettingsFolderOf (1).getParentDirectory().getSiblingFile (folder).findChildFiles (juce::File::findFiles, false, "*.txt"))
         text << file.loadFileAsString();
     return text;
 }
@@ -90,12 +95,41 @@ std::vector<juce::Range<int>> RunsOff (const juce::Image& strip, juce::Colour ba
     return runs;
 }
 
+/** How many changes of device from the menu the plug-in has logged. */
+int DeviceChangesFromTheMenu()
+{
+    juce::StringArray lines;
+    lines.addLines (PluginLog());
+    int count = 0;
+    for (const auto& line : lines)
+        count += line.contains (":::MousePopUpMenue:::222:::") ? 1 : 0;
+    return count;
+}
+
+/** The paths of the requests the device received that start with this text, one per line. */
+std::string RequestsOf (SimulatedDevice& device, const std::string& start = "/")
+{
+    std::string paths;
+    for (const auto& request : device.GetRequests())
+        if (request.path.rfind (start, 0) == 0)
+            paths += request.path + "\n";
+    return paths;
+}
+
 /** The devices A, B and C on 127.0.0.2 to 127.0.0.4 answer the discovery after 0, 150 and
-    300 ms. The plug-in only broadcasts on adapters, so the test's own network namespace gets
-    one (a veth pair, its peer down), whose broadcasts the devices hear locally. */
-class DeviceChoiceInHost : public testing::TestWithParam<Format>
+    300 ms. Each streams its reports to a port of its own, so that instances on different
+    devices do not compete for one, and each has its PreDelay elsewhere (0.2, 0.4, 0.6), so
+    that the host sees whose values an instance took. The plug-in only broadcasts on adapters,
+    so the test's own network namespace gets one (a veth pair, its peer down), whose
+    broadcasts the devices hear locally. */
+class ThreeDevicesInHost : public testing::Test
 {
 protected:
+    explicit ThreeDevicesInHost (Format formatToUse)
+        : format (formatToUse)
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE (screen.IsAvailable()) << "needs a display with the XTEST extension";
@@ -110,7 +144,8 @@ protected:
             config.broadcastAddress = "10.78.0.255";
             config.loopbackOnly = false;
             config.identity.serial = "KWD000000" + std::to_string (2 + i);
-            config.sendReports = false;
+            config.reportPort = 5000 + i;
+            config.rows[2].value = 51 * (i + 1);
             config.faults.discoveryDelayMs = 150 * i;
             devices.push_back (std::make_unique<SimulatedDevice> (config));
             ASSERT_TRUE (devices.back()->Start()) << devices.back()->GetError();
@@ -136,7 +171,7 @@ protected:
     void AddInstanceWithEditor()
     {
         juce::String error;
-        onMessageThread ([&] { instances.push_back (host.Load (GetParam(), TestHost::PathOf (GetParam()), 44100.0, 512, error)); });
+        onMessageThread ([&] { instances.push_back (host.Load (format, TestHost::PathOf (format), 44100.0, 512, error)); });
         ASSERT_NE (instances.back(), nullptr) << error;
         onMessageThread ([&] {
             editors.emplace_back (instances.back()->createEditorIfNeeded());
@@ -219,32 +254,28 @@ protected:
         ASSERT_TRUE (waitUntil ([&] { return ! DialogShown (whereIsMyTitle); }, waitMs)) << "Escape did not close the dialog";
     }
 
-    /** Saves an area of the screen, for a look at a failure; returns where. */
-    std::string Saved (juce::Rectangle<int> area, const juce::String& what)
+    /** The window of the instance added last, as it lies on the screen. */
+    std::optional<PluginWindow::Window> LastWindow()
     {
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kwd-choice-" + juce::String (TestHost::NameOf (GetParam())) + "-" + what + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (screen.Capture (area), out);
-        return file.getFullPathName().toStdString();
+        return PluginWindow::Window::Settled (screen, *editors.back(), TestHost::NameOf (format) + "-" + std::to_string (editors.size()), waitMs);
     }
 
-    /** Where the last editor's window lies on the screen, once the window manager framed it. */
-    std::optional<juce::Rectangle<int>> WindowArea()
-    {
-        const auto size = onMessageThreadResult ([&] { return editors.back()->getLocalBounds(); });
-        const auto native = onMessageThreadResult ([&] { return editors.back()->getPeer()->getNativeHandle(); });
-        if (const auto origin = screen.SettledOrigin (native, 10000))
-            return size.withPosition (*origin);
-        return std::nullopt;
-    }
-
+    const Format format;
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
     TestHost host;
     std::vector<std::unique_ptr<SimulatedDevice>> devices;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+};
+
+class DeviceChoiceInHost : public testing::WithParamInterface<Format>, public ThreeDevicesInHost
+{
+protected:
+    DeviceChoiceInHost()
+        : ThreeDevicesInHost (GetParam())
+    {
+    }
 };
 
 std::string NameOf (const testing::TestParamInfo<Format>& info)
@@ -290,9 +321,10 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
     ASSERT_NO_FATAL_FAILURE (WaitForACheckToStart());
     std::this_thread::sleep_for (std::chrono::milliseconds (1500));
 
-    const auto area = WindowArea();
-    ASSERT_TRUE (area.has_value());
-    const auto menu = screen.OpenMenu (area->getTopLeft() + juce::Point<int> (30, 10), *area, 5000); // blank, left
+    const auto window = LastWindow();
+    ASSERT_TRUE (window.has_value()) << "the window did not settle";
+    const auto area = window->Area();
+    const auto menu = screen.OpenMenu (area.getTopLeft() + juce::Point<int> (30, 10), area, 5000); // blank, left
     ASSERT_TRUE (menu.has_value()) << "no menu";
     const auto background = screen.PixelAt (menu->getTopLeft());
 
@@ -336,7 +368,7 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
                     return true;
         return false;
     };
-    ASSERT_TRUE (waitUntil (opened, 5000)) << "no sub-menu over the second column; screen at " << Saved (*area, "no-sub-menu");
+    ASSERT_TRUE (waitUntil (opened, 5000)) << "no sub-menu over the second column; " << window->Saved ("no-sub-menu");
 
     // Along the first entry to the second, B, as a hand moves.
     const juce::Point<int> entryB (columnRight + 30, secondEntryRow.getStart() + rowHeight / 2);
@@ -344,7 +376,7 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
         screen.MoveTo ({ x, change.getStart() + rowHeight / 2 });
     screen.MoveTo (entryB);
     EXPECT_TRUE (waitUntil ([&] { return IsNear (screen.PixelAt ({ columnRight + 8, secondEntryRow.getStart() + 1 }), highlight); }, 5000))
-        << "the entry under the pointer is not highlighted; screen at " << Saved (*area, "not-highlighted");
+        << "the entry under the pointer is not highlighted; " << window->Saved ("not-highlighted");
 
     const auto asked = TimesAsked (B(), "/dinfo");
     screen.Click (entryB);
@@ -354,4 +386,131 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, DeviceChoiceInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
+
+namespace
+{
+class DeviceChangeInHost;
+
+/** A way an instance comes to be without a device, the window of the instance added last on
+    its device-not-found page. */
+struct WithoutADevice
+{
+    const char* name;
+    void (DeviceChangeInHost::*reach)();
+    int entryOfB; // B's place in the menu's device list, which leaves the instance's own device out
+};
+
+void PrintTo (const WithoutADevice& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+class DeviceChangeInHost : public testing::WithParamInterface<std::tuple<Format, WithoutADevice>>, public ThreeDevicesInHost
+{
+public:
+    DeviceChangeInHost()
+        : ThreeDevicesInHost (std::get<0> (GetParam()))
+    {
+    }
+
+    /** One instance on its saved device A, whose device check has found all three; then A
+        goes silent: no answer, no report, no discovery reply. */
+    void OnADeviceThatGoesSilent()
+    {
+        ASSERT_TRUE (SettingsFolderOf (1).createDirectory());
+        ASSERT_TRUE (AddressFileOf (1).replaceWithText ("127.0.0.2"));
+        ASSERT_NO_FATAL_FAILURE (AddInstanceWithEditor());
+        const auto window = LastWindow();
+        ASSERT_TRUE (window.has_value()) << "the window did not settle";
+        ASSERT_TRUE (waitUntil ([&] { return window->MainPageShown(); }, waitMs)) << window->Saved ("A");
+        ASSERT_TRUE (waitUntil ([] { return PluginLog ("Nebelhornkapellchen").contains ("Check Device Thread ended"); }, waitMs)) << "no device check";
+
+        DeviceSim::DeviceFaults gone;
+        gone.silent = true;
+        gone.zeroByteDatagrams = true;
+        gone.ignoreDiscovery = true;
+        A().SetFaults (gone);
+    }
+
+    /** A second instance, asked to choose one of the free devices B and C: Escape. */
+    void AfterEscapeInTheChoiceDialog()
+    {
+        SecondInstanceAsksAndEscapeTakesNothing (false);
+    }
+
+protected:
+    /** Right-click on the right half of the window, then with the keys: down to "Change
+        Klangwolkendecke", right into its sub-menu of devices, down to the entry, Return; until
+        the plug-in notes the change of device in its log.
+
+        Keys that went nowhere (a window that opened under the pointer on a busy machine may
+        take them) leave the menu open: a click beside it closes it, and the choice is made
+        again. Only then: the instance's own device is left out of the list, so a second
+        choice after one that was merely late would take another device. */
+    bool ChooseFromTheDeviceMenu (const PluginWindow::Window& window, int entry)
+    {
+        const auto before = DeviceChangesFromTheMenu();
+        const auto chosen = [&] { return DeviceChangesFromTheMenu() > before; };
+        const auto at = window.OnScreen (PluginWindow::Base (700, 30)); // the menu opens below it
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (screen.OpenMenu (at, window.Area(), waitMs).has_value())
+            {
+                for (const auto* key : { "Down", "Down", "Down", "Right" })
+                    screen.PressKey (key);
+                for (int down = 1; down < entry; ++down)
+                    screen.PressKey ("Down");
+                screen.PressKey ("Return");
+                if (waitUntil (chosen, 10000))
+                    return true;
+            }
+            screen.Click (window.OnScreen (PluginWindow::Base (100, 100))); // blank on the device-not-found page
+            if (waitUntil (chosen, 2000))
+                return true;
+        }
+        return false;
+    }
+};
+
+std::string NameOfChange (const testing::TestParamInfo<std::tuple<Format, WithoutADevice>>& info)
+{
+    return TestHost::NameOf (std::get<0> (info.param)) + "_" + std::get<1> (info.param).name;
+}
+
+const WithoutADevice waysWithoutADevice[] = {
+    { "DeviceGoneSilent", &DeviceChangeInHost::OnADeviceThatGoesSilent, 1 },
+    { "ChoiceEscaped", &DeviceChangeInHost::AfterEscapeInTheChoiceDialog, 2 },
+};
+} // namespace
+
+// The instance's window shows that it has no device; the user picks B from the menu. B is
+// asked who it is, the window shows its page, the host sees B's values, and a knob turned in
+// the window reaches B alone.
+TEST_P (DeviceChangeInHost, ADeviceChosenFromTheMenuIsConnected)
+{
+    const auto& way = std::get<1> (GetParam());
+    ASSERT_NO_FATAL_FAILURE ((this->*way.reach)());
+    const auto window = LastWindow();
+    ASSERT_TRUE (window.has_value()) << "the window did not settle";
+    ASSERT_TRUE (waitUntil ([&] { return window->DeviceNotFoundPageShown(); }, waitMs)) << window->Saved ("no device");
+
+    ASSERT_TRUE (ChooseFromTheDeviceMenu (*window, way.entryOfB)) << window->Saved ("menu");
+    ASSERT_TRUE (waitUntil ([&] { return Asked (B(), "/dinfo"); }, waitMs)) << "B was not asked who it is; " << window->Saved ("choice");
+    ASSERT_TRUE (waitUntil ([&] { return window->MainPageShown(); }, waitMs)) << window->Saved ("B");
+    auto* preDelay = instances.back()->getParameters()[0];
+    ASSERT_TRUE (waitUntil ([&] { return std::abs (preDelay->getValue() - 102.0f / 255.0f) < 0.006f; }, waitMs)) << preDelay->getValue();
+
+    // PreDelay, turned down.
+    const auto knob = window->OnScreen (PluginWindow::Base (193, 40));
+    screen.Drag (knob, knob + juce::Point<int> (0, 40));
+    const auto knobRequests = [] (SimulatedDevice& device) { return RequestsOf (device, "/knob?"); };
+    EXPECT_TRUE (waitUntil ([&] { return knobRequests (B()).find ("/knob?2/") != std::string::npos; }, 10000))
+        << "PreDelay " << preDelay->getValue() << ", " << window->Saved ("turned") << "\nA got:\n"
+        << RequestsOf (A()) << "B got:\n"
+        << RequestsOf (B()) << "C got:\n"
+        << RequestsOf (C());
+    EXPECT_EQ (knobRequests (A()) + knobRequests (C()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, DeviceChangeInHost, testing::Combine (testing::Values (Format::vst3, Format::vst2), testing::ValuesIn (waysWithoutADevice)), NameOfChange);
 #endif

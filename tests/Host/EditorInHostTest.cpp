@@ -4,6 +4,7 @@
 
 #if JUCE_LINUX
 #include "DeviceSimulator.h"
+#include "PluginWindow.h"
 #include "PopupMenuTestSupport.h"
 #include "RealInput.h"
 #include "ScreenInput.h"
@@ -15,19 +16,20 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <thread>
-
-#include <unistd.h>
 
 namespace
 {
 using Format = TestHost::Format;
 
+using PluginWindow::Base;
+using PluginWindow::scale;
+
 constexpr int waitMs = 30000;
 // Far longer than a page takes to show on a loaded machine; what waits for more input waits
 // for ever.
 constexpr int shownMs = 10000;
-constexpr float scale = 1.1f; // the editor's size at the default "Plugin size"
 
 juce::String PathOf (Format format)
 {
@@ -37,12 +39,6 @@ juce::String PathOf (Format format)
 std::string NameOf (const testing::TestParamInfo<Format>& info)
 {
     return info.param == Format::vst3 ? "Vst3" : "Vst2";
-}
-
-/** A point of the editor given in its base coordinates. */
-juce::Point<int> Base (int x, int y)
-{
-    return { (int) ((float) x * scale), (int) ((float) y * scale) };
 }
 
 juce::File MakerFolder (juce::File::SpecialLocationType location)
@@ -71,14 +67,6 @@ juce::StringArray LogFromTheLast (const juce::String& text)
         if (lines[i].contains (text))
             return juce::StringArray (lines.begin() + i, lines.size() - i);
     return {};
-}
-
-bool IsNear (juce::Colour colour, juce::uint32 rgb, int tolerance)
-{
-    const juce::Colour expected (rgb);
-    return std::abs (colour.getRed() - expected.getRed()) <= tolerance
-           && std::abs (colour.getGreen() - expected.getGreen()) <= tolerance
-           && std::abs (colour.getBlue() - expected.getBlue()) <= tolerance;
 }
 
 /** The built plug-in of one format in the test host, its window on the screen,
@@ -124,14 +112,9 @@ protected:
             editor->addToDesktop (0);
         });
         ASSERT_NE (editor, nullptr);
-        ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }); }, waitMs));
-        // The window manager has framed the window (its frame moves it from where the host
-        // asked) and it stays in place.
-        native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
-        ASSERT_TRUE (screen.SettledOrigin (native, waitMs).has_value());
-        size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
-
-        ASSERT_TRUE (WaitFor ([&] { return MainPageShown(); })) << Saved ("main page");
+        window = PluginWindow::Window::Settled (screen, *editor, NameOf ({ GetParam(), 0 }), waitMs);
+        ASSERT_TRUE (window.has_value()) << "the window did not settle";
+        ASSERT_TRUE (WaitFor ([&] { return window->MainPageShown(); })) << Saved ("main page");
     }
 
     void CloseEditor()
@@ -161,12 +144,9 @@ protected:
             EXPECT_TRUE (line.startsWith ("0:::")) << shutdown.joinIntoString ("\n");
     }
 
-    /** Where the window is now, from the display itself: on a loaded machine the host may
-        still move it once more after it looked settled (a late resize puts it back where
-        it was asked for, less the frame). */
-    juce::Point<int> Origin() const { return screen.ScreenOrigin (native); }
-    juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return Origin() + inEditor; }
-    juce::Rectangle<int> Area() const { return size.withPosition (Origin()); }
+    juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return window->OnScreen (inEditor); }
+    juce::Rectangle<int> Area() const { return window->Area(); }
+    std::string Saved (const juce::String& what) const { return window->Saved (what); }
 
     static bool WaitFor (const std::function<bool()>& shown)
     {
@@ -203,31 +183,7 @@ protected:
         return pixel.getBlue() > pixel.getRed() + 40;
     }
 
-    /** The device's page: its lamp glows orange, its "Presets" button is black. */
-    bool MainPageShown() const
-    {
-        const auto lamp = screen.PixelAt (OnScreen (Base (64, 45)));
-        return lamp.getRed() > 180 && lamp.getBlue() < 100 && IsNear (screen.PixelAt (OnScreen (presetsButton)), 0x000000, 40);
-    }
-
-    /** Saves what the editor shows, for a look at a failure; returns where. The name holds
-        the process, as other trees may run the same test at the same time. */
-    std::string Saved (const juce::String& what) const
-    {
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("kwd-" + juce::String ((int) getpid()) + "-" + juce::String (NameOf ({ GetParam(), 0 })) + "-"
-                                             + what.replaceCharacter (' ', '-') + ".png");
-        juce::FileOutputStream out (file);
-        if (out.openedOk())
-        {
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (screen.Capture (Area().withSize (900, 180)), out);
-        }
-        return "screen at " + file.getFullPathName().toStdString();
-    }
-
-    const juce::Point<int> presetsButton = Base (750, 12);
+    const juce::Point<int> presetsButton = PluginWindow::presetsButton;
     const juce::Point<int> saveButton = Base (700, 127);
     const juce::Point<int> firstPresetRow = Base (60, 47);
 
@@ -367,7 +323,7 @@ protected:
     bool Editing (int place, int row) const
     {
         const auto cell = NameCell (place, row);
-        return ! IsNear (screen.PixelAt (OnScreen ({ cell.getX() + 1, cell.getCentreY() })), 0xADD8E6, 30);
+        return ! PluginWindow::IsNear (screen.PixelAt (OnScreen ({ cell.getX() + 1, cell.getCentreY() })), 0xADD8E6, 30);
     }
 
     /** The host runs its message loop and still shows the plug-in's window. */
@@ -380,8 +336,7 @@ protected:
     std::unique_ptr<DeviceSim::DeviceSimulator> device;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    void* native = nullptr;    // the window on the screen
-    juce::Rectangle<int> size; // the editor's, at the origin
+    std::optional<PluginWindow::Window> window; // once the editor is open
 };
 } // namespace
 
@@ -478,7 +433,7 @@ TEST_P (EditorInHost, ShowsEachPageAtOnceAfterThePreferencesWereClosed)
         auto preferences = openPreferences();
         ASSERT_FALSE (preferences.empty()) << Saved ("no preferences");
         ASSERT_TRUE (closeWithEscape (preferences.front())) << Saved ("escape");
-        EXPECT_TRUE (waitUntil ([&] { return MainPageShown(); }, shownMs)) << "the closed window's picture stayed; " << Saved ("closed on main");
+        EXPECT_TRUE (waitUntil ([&] { return window->MainPageShown(); }, shownMs)) << "the closed window's picture stayed; " << Saved ("closed on main");
 
         preferences = openPreferences();
         ASSERT_FALSE (preferences.empty()) << Saved ("no preferences again");
@@ -489,7 +444,7 @@ TEST_P (EditorInHost, ShowsEachPageAtOnceAfterThePreferencesWereClosed)
 
         // One click on "Home" and nothing more.
         screen.Click (OnScreen (presetsButton));
-        ASSERT_TRUE (waitUntil ([&] { return MainPageShown(); }, shownMs)) << "the click waited for more input; " << Saved ("home");
+        ASSERT_TRUE (waitUntil ([&] { return window->MainPageShown(); }, shownMs)) << "the click waited for more input; " << Saved ("home");
     }
 }
 

@@ -4,6 +4,8 @@
 #include "Core/WriteLog.h"
 #include "Platform/UserFolders.h"
 
+#include <thread>
+
 namespace
 {
 juce::String Log (const char* folder)
@@ -186,6 +188,64 @@ TEST_F (ProcessorTimer, TakingOverAFaultyDeviceLeavesTheTickFree)
         EXPECT_TRUE (Log ("Klangwolkendecke").contains (c.serialLine));
         EXPECT_EQ (Data().reportPort, 0);
         EXPECT_EQ (Data().GetSerial(), "");
+        device.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F (ProcessorTimer, ANewAddressBringsBackAnInstanceThatLostItsDevice)
+{
+    // The instance's device is gone; the user changes to another one (as the pop-up menu
+    // does). One that tells its serial is connected: its values are adopted and knob moves
+    // reach it. One that does not answer leaves the instance unconnected.
+    auto otherRows = GridRows();
+    otherRows[2].value = 204; // PreDelay 0.8
+    otherRows[4].value = 51;  // Density 0.2
+    const struct
+    {
+        const char* name;
+        DeviceSim::DeviceFaults faults;
+        bool connects;
+    } cases[] = {
+        { "device answers", {}, true },
+        { "device refuses", Faults ([] (auto& f) { f.refusing = true; }), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StartDevice();
+        ConnectAndSettle();
+        device.reset();
+        ASSERT_TRUE (waitUntil ([this] { return ! Data().connected.IsSet(); }, waitMs)) << "the lost device was not noticed";
+
+        StartDevice (otherRows, c.faults, "127.0.0.3");
+        onMessageThread ([this] {
+            Data().connectionChanged.Clear();
+            Data().TakeOverDevice ("127.0.0.3");
+        });
+        if (c.connects)
+        {
+            ASSERT_TRUE (waitUntil ([this] { return Data().connected.IsSet(); }, waitMs)) << "not connected to the new device";
+            EXPECT_TRUE (Data().connectionChanged.IsSet()) << "an open editor shows the new device";
+            ASSERT_TRUE (WaitForFirstReport());
+            WaitForSynchronisations();
+            EXPECT_FLOAT_EQ (KnobValue (0), 0.8f);
+            EXPECT_FLOAT_EQ (KnobValue (1), 0.2f);
+            ASSERT_TRUE (KnobPaths().empty()) << KnobPaths().front();
+
+            std::thread ([this] { processor->setParameter (0, 0.5f); }).join();
+            EXPECT_TRUE (WaitForKnobPath ("/knob?2/127.5"));
+        }
+        else
+        {
+            // The take-over ends by telling the editor; the ticks after it leave the instance as it was.
+            ASSERT_TRUE (waitUntil ([this] { return Data().connectionChanged.IsSet(); }, waitMs));
+            for (int tick = 0; tick < 20; ++tick)
+                onMessageThread ([this] { processor->Tick(); });
+            EXPECT_FALSE (Data().connected.IsSet());
+            EXPECT_FALSE (processor->IsReportReceived());
+        }
         device.reset();
         TearDown();
         SetUp();

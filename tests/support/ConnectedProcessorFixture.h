@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 /** What the host learns from a processor: every parameter change and gesture,
@@ -106,9 +107,10 @@ protected:
         device.reset();
     }
 
-    void StartDevice (DeviceSim::KnobRows rows = GridRows(), DeviceSim::DeviceFaults faults = {})
+    void StartDevice (DeviceSim::KnobRows rows = GridRows(), DeviceSim::DeviceFaults faults = {}, std::string address = DeviceSim::DeviceConfig().address)
     {
         DeviceSim::DeviceConfig config;
+        config.address = std::move (address);
         config.reportPort = reportPort;
         config.rows = rows;
         config.faults = faults;

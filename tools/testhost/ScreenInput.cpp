@@ -114,6 +114,21 @@ void ScreenInput::Click (juce::Point<int> screenPosition, bool rightButton)
     Pause();
 }
 
+void ScreenInput::Drag (juce::Point<int> from, juce::Point<int> to)
+{
+    MoveTo (from);
+    auto* d = AsDisplay (display);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XSync (d, False);
+    Pause();
+    constexpr int steps = 10;
+    for (int step = 1; step <= steps; ++step)
+        MoveTo (from + (to - from) * step / steps);
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XSync (d, False);
+    Pause();
+}
+
 void ScreenInput::PressKeyCode (unsigned int keyCode)
 {
     auto* d = AsDisplay (display);

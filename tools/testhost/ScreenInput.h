@@ -28,6 +28,10 @@ public:
     void MoveTo (juce::Point<int> screenPosition);
     void Click (juce::Point<int> screenPosition, bool rightButton = false);
 
+    /** Presses the left button at one point, moves to the other in small steps, as a hand
+        does, and lets go there. */
+    void Drag (juce::Point<int> from, juce::Point<int> to);
+
     /** Types lower-case letters, digits and blanks, one key press each. */
     void Type (const juce::String& text);
 
