@@ -180,6 +180,11 @@ TEST_P (PluginMenuInHost, ARightClickOnAnAddressFieldOpensOnlyThePluginMenuAndTh
     ASSERT_TRUE (boxes().empty() && menuWindows().empty()) << Saved ("left-open");
 
     // One part typed, then selected, copied and pasted into the other three; OK searches there.
+    // The pointer rests on the first field before the click, as a hand's does: the window gets
+    // the focus back from the closed box meanwhile, and the framework gives it to the field that
+    // had it before the box, the one right-clicked; a click read before that is undone by it.
+    screen.MoveTo (field (0));
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
     screen.Click (field (0));
     screen.Type ("127");
     screen.PressKey ("a", true);
