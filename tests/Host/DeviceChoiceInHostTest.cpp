@@ -69,11 +69,6 @@ bool Asked (SimulatedDevice& device, const std::string& page)
     return TimesAsked (device, page) > 0;
 }
 
-bool IsNear (juce::Colour a, juce::Colour b)
-{
-    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < 24;
-}
-
 /** The rows of a strip one pixel wide that have another colour than the background, in
     runs of at least minRows: the highlighted rows of a menu, taken left of the texts. */
 std::vector<juce::Range<int>> RunsOff (const juce::Image& strip, juce::Colour background, int minRows)
@@ -82,7 +77,7 @@ std::vector<juce::Range<int>> RunsOff (const juce::Image& strip, juce::Colour ba
     int start = -1;
     for (int y = 0; y <= strip.getHeight(); ++y)
     {
-        const auto off = y < strip.getHeight() && ! IsNear (strip.getPixelAt (0, y), background);
+        const auto off = y < strip.getHeight() && ! ScreenInput::IsNear (strip.getPixelAt (0, y), background);
         if (off && start < 0)
             start = y;
         if (! off && start >= 0)
@@ -350,7 +345,7 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
     const auto change = *first + 2 * pitch;
     const auto highlight = screen.PixelAt ({ menu->getX() + 8, second->getStart() + 1 });
     int columnRight = menu->getX() + 8; // the first column's, as far as the highlight reaches
-    while (columnRight < menu->getRight() && IsNear (screen.PixelAt ({ columnRight + 1, second->getStart() + 1 }), highlight))
+    while (columnRight < menu->getRight() && ScreenInput::IsNear (screen.PixelAt ({ columnRight + 1, second->getStart() + 1 }), highlight))
         ++columnRight;
     ASSERT_LT (columnRight, menu->getRight() - 40) << "the menu has one column";
 
@@ -375,7 +370,7 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
     for (int x = menu->getX() + 40; x < entryB.x; x += 10)
         screen.MoveTo ({ x, change.getStart() + rowHeight / 2 });
     screen.MoveTo (entryB);
-    EXPECT_TRUE (waitUntil ([&] { return IsNear (screen.PixelAt ({ columnRight + 8, secondEntryRow.getStart() + 1 }), highlight); }, 5000))
+    EXPECT_TRUE (waitUntil ([&] { return ScreenInput::IsNear (screen.PixelAt ({ columnRight + 8, secondEntryRow.getStart() + 1 }), highlight); }, 5000))
         << "the entry under the pointer is not highlighted; " << window->Saved ("not-highlighted");
 
     const auto asked = TimesAsked (B(), "/dinfo");

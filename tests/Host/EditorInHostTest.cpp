@@ -323,7 +323,7 @@ protected:
     bool Editing (int place, int row) const
     {
         const auto cell = NameCell (place, row);
-        return ! PluginWindow::IsNear (screen.PixelAt (OnScreen ({ cell.getX() + 1, cell.getCentreY() })), 0xADD8E6, 30);
+        return ! ScreenInput::IsNear (screen.PixelAt (OnScreen ({ cell.getX() + 1, cell.getCentreY() })), juce::Colours::lightblue, 30);
     }
 
     /** The host runs its message loop and still shows the plug-in's window. */

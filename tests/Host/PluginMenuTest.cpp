@@ -8,6 +8,7 @@
 #include <thread>
 
 #if JUCE_LINUX
+#include "PluginWindow.h"
 #include "PopupMenuTestSupport.h"
 #include "RealInput.h"
 #include "ScreenInput.h"
@@ -17,14 +18,9 @@ namespace
 {
 using Format = TestHost::Format;
 
-juce::String PathOf (Format format)
-{
-    return format == Format::vst2 ? KWD_VST2_LIBRARY : KWD_VST3_BUNDLE;
-}
-
 std::string NameOf (const testing::TestParamInfo<Format>& info)
 {
-    return info.param == Format::vst3 ? "Vst3" : "Vst2";
+    return TestHost::NameOf (info.param);
 }
 
 class PluginMenuInHost : public testing::TestWithParam<Format>
@@ -46,7 +42,7 @@ protected:
     {
         juce::String error;
         onMessageThread ([&] {
-            instance = host.Load (GetParam(), PathOf (GetParam()), 44100.0, 512, error);
+            instance = host.Load (GetParam(), TestHost::PathOf (GetParam()), 44100.0, 512, error);
             if (instance == nullptr)
                 return;
             editor.reset (instance->createEditorIfNeeded());
@@ -60,44 +56,25 @@ protected:
         if (editor == nullptr)
             return false;
 
-        // Where the window manager put the window (its frame moves it from where the host
-        // asked), from the display itself.
-        const auto size = onMessageThreadResult ([&] { return editor->getLocalBounds(); });
-        const auto native = onMessageThreadResult ([&] { return editor->getPeer()->getNativeHandle(); });
-        const auto origin = screen.SettledOrigin (native, 10000);
-        if (! origin.has_value())
+        window = PluginWindow::Window::Settled (screen, *editor, "menu-" + TestHost::NameOf (GetParam()), 10000);
+        if (! window.has_value())
             return false;
-        area = size.withPosition (*origin);
+        area = window->Area();
         screen.MoveTo (area.getCentre());
         return waitUntil ([&] { return onMessageThreadResult ([&] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); }); }, 10000);
     }
 
-    /** Saves the window as it is on the screen, for a look at a failure; returns where. */
-    std::string Saved (const juce::String& what) const
-    {
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("kwd-menu-" + juce::String (NameOf ({ GetParam(), 0 })) + "-" + what + ".png");
-        juce::FileOutputStream out (file);
-        if (out.openedOk())
-        {
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (screen.Capture (area), out);
-        }
-        return "screen at " + file.getFullPathName().toStdString();
-    }
+    std::string Saved (const juce::String& what) const { return window->Saved (what); }
 
     /** A point of the window given in the editor's base coordinates (at the default size). */
-    juce::Point<int> At (int x, int y) const
-    {
-        return area.getTopLeft() + juce::Point<int> ((int) ((float) x * 1.1f), (int) ((float) y * 1.1f));
-    }
+    juce::Point<int> At (int x, int y) const { return area.getTopLeft() + PluginWindow::Base (x, y); }
 
     ScreenInput screen;
     TestHost host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Rectangle<int> area; // the plug-in's window on the screen
+    std::optional<PluginWindow::Window> window; // once the editor is open
+    juce::Rectangle<int> area;                  // where it lay on the screen once settled
 };
 } // namespace
 

@@ -5,7 +5,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -24,14 +23,6 @@ constexpr float scale = 1.1f; // the editor's size at the default "Plugin size"
 inline juce::Point<int> Base (int x, int y)
 {
     return { (int) ((float) x * scale), (int) ((float) y * scale) };
-}
-
-inline bool IsNear (juce::Colour colour, juce::uint32 rgb, int tolerance)
-{
-    const juce::Colour expected (rgb);
-    return std::abs (colour.getRed() - expected.getRed()) <= tolerance
-           && std::abs (colour.getGreen() - expected.getGreen()) <= tolerance
-           && std::abs (colour.getBlue() - expected.getBlue()) <= tolerance;
 }
 
 inline const juce::Point<int> presetsButton = Base (750, 12);
@@ -65,15 +56,15 @@ public:
     bool MainPageShown() const
     {
         const auto lamp = screen->PixelAt (OnScreen (Base (64, 45)));
-        return lamp.getRed() > 180 && lamp.getBlue() < 100 && IsNear (screen->PixelAt (OnScreen (presetsButton)), 0x000000, 40);
+        return lamp.getRed() > 180 && lamp.getBlue() < 100 && ScreenInput::IsNear (screen->PixelAt (OnScreen (presetsButton)), juce::Colours::black, 40);
     }
 
     /** The device-not-found page: white where the main page has its front plate, and the
         "OK" button beside the address fields, which the searching page does not show. */
     bool DeviceNotFoundPageShown() const
     {
-        return IsNear (screen->PixelAt (OnScreen (Base (100, 100))), 0xffffff, 10)
-               && ! IsNear (screen->PixelAt (OnScreen (Base (535, 133))), 0xffffff, 20);
+        return ScreenInput::IsNear (screen->PixelAt (OnScreen (Base (100, 100))), juce::Colours::white, 10)
+               && ! ScreenInput::IsNear (screen->PixelAt (OnScreen (Base (535, 133))), juce::Colours::white, 20);
     }
 
     /** Saves what the window shows, for a look at a failure; returns where. The name holds

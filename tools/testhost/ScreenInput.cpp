@@ -17,20 +17,19 @@ Display* AsDisplay (void* display)
     return static_cast<Display*> (display);
 }
 
-bool IsNear (juce::Colour a, juce::Colour b)
-{
-    constexpr int tolerance = 8;
-    return std::abs (a.getRed() - b.getRed()) <= tolerance
-           && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 // A person's pace: the program sees each event on its own, as from a hand.
 void Pause()
 {
     std::this_thread::sleep_for (std::chrono::milliseconds (40));
 }
 } // namespace
+
+bool ScreenInput::IsNear (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance
+           && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
 
 ScreenInput::ScreenInput()
 {

@@ -39,6 +39,10 @@ public:
         Control key held when asked ("a" for select all). */
     void PressKey (const char* keyName, bool withControl = false);
 
+    /** Whether two colours of the screen differ by no more than the tolerance in each of red,
+        green and blue (the alpha is not compared). */
+    static bool IsNear (juce::Colour a, juce::Colour b, int tolerance = 8);
+
     /** The pixel at a point of the screen. */
     juce::Colour PixelAt (juce::Point<int> screenPosition) const;
 
