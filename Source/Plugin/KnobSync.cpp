@@ -70,8 +70,8 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
         {
             // Host automation while no editor is open: the synchronisation moves
             // the slider (an open editor's timer does it otherwise).
-            // What goes out is what the slider holds on its grid: the next snapshot then
-            // finds nothing more to send.
+            // What goes out is what the slider holds: the next snapshot then finds
+            // nothing more to send.
             SetKnobSlider ((int) k, juce::jlimit (0.0f, 1.0f, globalData->knobValue[k].load()), juce::dontSendNotification);
             currentValues[k] = lastSentValues[k] = KnobValue ((int) k);
             pendingEntries[k] = true;
@@ -195,10 +195,9 @@ void KlangwolkendeckeProcessor::AdoptDeviceKnobValues()
         MoveKnobTellingHost ((int) k, value);
         globalData->knobValue[k] = value;
 
-        // Nothing read here goes back: the slider holds the value on its 0.01 grid,
-        // which is what the next snapshot reads, and no changed flag is raised that
-        // the synchronisation would take as host automation. Connecting must not
-        // move the hardware.
+        // Nothing read here goes back: the slider holds the value, which is what the
+        // next snapshot reads, and no changed flag is raised that the synchronisation
+        // would take as host automation. Connecting must not move the hardware.
         currentValues[k] = lastSentValues[k] = KnobValue ((int) k);
         pendingEntries[k] = false;
     }

@@ -35,9 +35,17 @@ void SleepWhile (const std::function<bool()>& condition, int stepMs)
         std::this_thread::sleep_for (std::chrono::milliseconds (stepMs));
 }
 
-// The knob sliders' range and grid; what the host reads back before the
+// The step of a person's moves on the knobs until an editor takes the knob resolution of the
+// settings: the host parameters' step.
+constexpr double defaultKnobStep = 0.01;
+
+// What a knob holds for a value set from outside (host, device, preset): the value itself
+// within the knob's 0 to 1, moved onto no step; and so what the host reads back before the
 // message thread has moved the slider.
-const juce::NormalisableRange<double> knobGrid (0.0, 1.0, 0.01);
+float KnobHolds (double value)
+{
+    return (float) juce::jlimit (0.0, 1.0, value);
+}
 
 enum KnobMove
 {
@@ -172,11 +180,13 @@ void KlangwolkendeckeProcessor::CreateKnobSliders()
     if (knobs[0] != nullptr)
         return;
 
-    // Until now the knob values lived in their mirror, on the sliders' grid.
+    // Until now the knob values lived in their mirror. The sliders keep what they are set
+    // to as it is (no interval); only a person's moves go in steps.
     for (int i = 0; i < knobTotal; ++i)
     {
         auto knob = std::make_unique<Knob> (i);
-        knob->setRange (knobGrid.start, knobGrid.end, knobGrid.interval);
+        knob->setRange (0.0, 1.0, 0.0);
+        knob->SetStep (defaultKnobStep);
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
         knob->setValue (knobValueMirror[(size_t) i], juce::dontSendNotification);
@@ -200,7 +210,7 @@ void KlangwolkendeckeProcessor::SetKnobSlider (int index, double value, juce::No
     }
     else if (std::isfinite (value))
     {
-        knobValueMirror[(size_t) index] = (float) knobGrid.snapToLegalValue (value);
+        knobValueMirror[(size_t) index] = KnobHolds (value);
     }
 }
 
@@ -215,7 +225,7 @@ void KlangwolkendeckeProcessor::QueueKnobMove (int index, float value, bool noti
         return;
 
     hostKnobValue[(size_t) index] = value;
-    knobValueMirror[(size_t) index] = (float) knobGrid.snapToLegalValue (value);
+    knobValueMirror[(size_t) index] = KnobHolds (value);
     hostKnobMove[(size_t) index].fetch_or (moveKnob | (notifyListeners ? notifyKnobListeners : 0));
 }
 
@@ -363,7 +373,7 @@ float KlangwolkendeckeProcessor::getParameter (int index)
 }
 
 // The knob's value as the framework shows one of its float parameters: two decimals,
-// the places of the knobs' 0.01 grid ("0.50"). Any thread: reads the mirror only.
+// the places of the parameters' 0.01 step ("0.50"). Any thread: reads the mirror only.
 const juce::String KlangwolkendeckeProcessor::getParameterText (int index)
 {
     if (index < 0 || index >= knobTotal - 1)
@@ -388,10 +398,10 @@ void KlangwolkendeckeProcessor::setParameter (int index, float newValue)
         return;
 
     // Hosts may hand the plug-in's own notifications back as changes (JUCE's VST3 host
-    // delivers each performEdit into the next process call): a value that lands where the
-    // knob already is on its grid changes nothing, so nothing goes to the device.
+    // delivers each performEdit into the next process call): a value where the knob already
+    // is changes nothing, so nothing goes to the device.
     if (index >= 0 && index < profile->knobCount && std::isfinite (newValue)
-        && (float) knobGrid.snapToLegalValue (newValue) == knobValueMirror[(size_t) index].load())
+        && KnobHolds (newValue) == knobValueMirror[(size_t) index].load())
         return;
 
     // The changed flag stays up for the device (sent once connected) and for

@@ -99,7 +99,7 @@ public:
         it should not. Message thread. */
     void LoadCustomPreset (const std::string& path);
 
-    /** Moves a knob slider (which keeps the value within 0 to 1 on its grid) and
+    /** Moves a knob slider (which keeps the value within 0 to 1, as it is) and
         the copy the audio thread reads. Message thread. */
     void SetKnobSlider (int index, double value, juce::NotificationType notification);
 
@@ -410,8 +410,8 @@ private:
     std::array<juce::AudioParameterFloat*, 6> parameters {};
 
     // The knob slider values for the host calls, which must not read components.
-    // A value a host sets or restores is written here at once, on the sliders'
-    // grid, and waits in hostKnobValue for the message thread to move the slider
+    // A value a host sets or restores is written here at once, as the slider will
+    // hold it, and waits in hostKnobValue for the message thread to move the slider
     // (hostKnobMove: 0, or moveKnob with notifyKnobListeners when the move is to
     // tell the slider's listeners).
     std::array<std::atomic<float>, knobTotal> knobValueMirror {};

@@ -242,11 +242,13 @@ void KlangwolkendeckeEditor::ResizeIfRequested()
 
 void KlangwolkendeckeEditor::UpdateKnobResolution()
 {
+    // The resolution is the step of what a person does with the knobs from now on; the
+    // knobs stay where the device and the host have them, so nothing is sent or told.
     if (! globalData.knobResolutionChanged.Take())
         return;
-    const double interval = (double) globalData.knobResolution / 10000.0;
+    const double step = (double) globalData.knobResolution / 10000.0;
     for (int i = 0; i < profile.knobCount; ++i)
-        owner.GetKnob (i)->setRange (0.0, 1.0, interval);
+        owner.GetKnob (i)->SetStep (step);
 }
 
 //==============================================================================

@@ -30,6 +30,14 @@ public:
     /** True while the user drags the knob; nothing else moves it then. */
     bool IsDragging() const noexcept { return dragging; }
 
+    /** The step of what a person does with the knob (a drag, the wheel, the arrow keys), in
+        the knob's units; 0: none (a drag moves it freely, a key by 1% of its range). The knob
+        holds whatever it is set to from elsewhere (the host, the device, a preset) as it is,
+        off the step too, and keeps its value when the step changes: the slider's own interval
+        stays 0, as the framework would move the value onto any other one. Message thread. */
+    void SetStep (double newStep);
+    double GetStep() const noexcept { return step; }
+
     int GetIndex() const noexcept { return index; }
 
     //==============================================================================
@@ -37,12 +45,20 @@ public:
     void startedDragging() override { dragging = true; }
     void stoppedDragging() override { dragging = false; }
 
+    /** A value a drag or the wheel reaches, on the step; unchanged where it is the knob's own
+        value (a touch that has not moved yet leaves the knob where it stands). */
+    double snapValue (double attemptedValue, DragMode dragMode) override;
+
+    /** The arrow keys, as the framework's slider takes them, by the step. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     ScaledPicture filmstrip;
     int frames = 0;
     int frameWidth = 0;
     int frameHeight = 0;
     bool dragging = false;
+    double step = 0.0;
     const int index;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

@@ -210,7 +210,7 @@ TEST_P (PluginInHost, OffersTheSevenLegacyParameters)
 TEST_P (PluginInHost, ShowsEachKnobsValueAsItsText)
 {
     // What an automation lane or a generic editor writes beside the knob: its value,
-    // as the framework writes a value on the knobs' 0.01 grid, never the index.
+    // as the framework writes a value of a parameter of step 0.01, never the index.
     auto instance = Load();
     ASSERT_NE (instance, nullptr);
     const float values[] = { 0.25f, 0.5f, 0.0f, 1.0f, 0.13f, 0.87f };

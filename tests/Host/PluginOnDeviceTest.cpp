@@ -32,7 +32,7 @@ class PluginOnDevice : public testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
-        // Knobs off the sliders' 0.01 grid: PreDelay (id 2) at 100 of 0..255 shows as 0.39.
+        // Knobs on no step of the sliders: PreDelay (id 2) at 100 of 0..255.
         auto rows = DeviceSim::DeviceConfig::DefaultRows();
         for (size_t id = 1; id <= 6; ++id)
             rows[id].value = deviceValues[id];

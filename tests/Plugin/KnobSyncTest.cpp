@@ -286,7 +286,7 @@ TEST_F (KnobSync, SendsTheBrightnessAndFollowsTheDevice)
 
 TEST_F (KnobSync, ConnectingSendsBackNothingItHasJustRead)
 {
-    // Device values off the sliders' 0.01 grid: PreDelay 100 of 0..255 shows as 0.39.
+    // Device values on no step of the knobs: PreDelay 100 of 0..255.
     auto rows = GridRows();
     const int values[] = { 1, 37, 100, 201, 77, 129, 13 }; // lamp, then ids 1 to 6
     for (size_t id = 0; id <= 6; ++id)
@@ -295,11 +295,11 @@ TEST_F (KnobSync, ConnectingSendsBackNothingItHasJustRead)
 
     Connect();
     ASSERT_TRUE (WaitForFirstReport());
-    EXPECT_FLOAT_EQ (KnobValue (0), 0.39f);
-    EXPECT_NEAR (host.LastValueInGesture (0), 100.0f / 255.0f, 0.006f);
+    EXPECT_FLOAT_EQ (KnobValue (0), 100.0f / 255.0f);
+    EXPECT_FLOAT_EQ (host.LastValueInGesture (0), 100.0f / 255.0f);
 
     // A host that hands every notification back as a change of its own (JUCE's VST3 host
-    // does, in its next processing call): the adopted value and the slider's value on its grid.
+    // does, in its next processing call): the adopted value, and the knob's as it reads it back.
     for (int k = 0; k < 6; ++k)
     {
         Automate (k, host.LastValueInGesture (k));

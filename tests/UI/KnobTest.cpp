@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr int frameSide = 10;
@@ -25,7 +27,8 @@ juce::Image NumberedStrip (int frameCount)
 std::unique_ptr<Knob> MakeKnob (int side)
 {
     auto knob = std::make_unique<Knob> (0);
-    knob->setRange (0.0, 1.0, 0.01);
+    knob->setRange (0.0, 1.0, 0.0);
+    knob->SetStep (0.01);
     knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
     knob->setSize (side, side);
@@ -120,4 +123,71 @@ TEST (Knob, ADragTurnsItAndIsReportedWhileItLasts)
         knob->mouseUp (MouseEventAt (*knob, end, juce::ModifierKeys(), start));
         EXPECT_FALSE (knob->IsDragging());
     });
+}
+
+TEST (Knob, APersonsDragWheelAndKeysGoInItsStepWhatItIsSetToStaysAsItIs)
+{
+    const struct
+    {
+        double step;
+        const char* what;
+    } cases[] = {
+        { 0.0001, "the finest resolution, 1" },
+        { 0.003, "resolution 30" },
+        { 0.1, "the coarsest resolution, 1000" },
+        { 0.0, "resolution 0, below the range, from a damaged settings file" },
+    };
+    const double start = 200.0 / 255.0; // a device value, on no step
+    const juce::Point<float> centre { 20.0f, 20.0f };
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto onStep = [&] (double value) {
+            return c.step == 0.0 || std::abs (value / c.step - std::round (value / c.step)) < 1e-6;
+        };
+        onMessageThread ([&] {
+            const auto fresh = [&] {
+                auto knob = MakeKnob (40);
+                knob->setValue (start, juce::dontSendNotification);
+                knob->SetStep (c.step);
+                return knob;
+            };
+
+            // A new step, or a click that does not move, leaves the value where it is.
+            auto knob = fresh();
+            EXPECT_EQ (knob->getValue(), start);
+            knob->mouseDown (MouseEventAt (*knob, centre, held, centre));
+            knob->mouseUp (MouseEventAt (*knob, centre, juce::ModifierKeys(), centre));
+            EXPECT_EQ (knob->getValue(), start);
+
+            // A drag up and to the right lands on the step above.
+            knob = fresh();
+            const juce::Point<float> end { 30.0f, 10.0f };
+            knob->mouseDown (MouseEventAt (*knob, centre, held, centre));
+            knob->mouseDrag (MouseEventAt (*knob, end, held, centre));
+            knob->mouseUp (MouseEventAt (*knob, end, juce::ModifierKeys(), centre));
+            EXPECT_GT (knob->getValue(), start);
+            EXPECT_TRUE (onStep (knob->getValue())) << knob->getValue();
+
+            // The wheel, turned a little, goes one step (without a step, as far as it turned).
+            knob = fresh();
+            knob->mouseWheelMove (MouseEventAt (*knob, centre, juce::ModifierKeys(), centre), { 0.0f, 0.01f, false, false, false });
+            EXPECT_TRUE (onStep (knob->getValue())) << knob->getValue();
+            EXPECT_GT (knob->getValue(), start);
+            EXPECT_LE (knob->getValue(), start + 0.0015 + 1.5 * c.step + 1e-9);
+
+            // An arrow key goes one step (without a step, 1% of the range), each way.
+            knob = fresh();
+            EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+            const auto up = knob->getValue();
+            EXPECT_TRUE (onStep (up)) << up;
+            EXPECT_GT (up, start);
+            EXPECT_LE (up, start + (c.step > 0.0 ? 1.5 * c.step : 0.01) + 1e-9);
+            EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+            EXPECT_NEAR (knob->getValue(), c.step > 0.0 ? up - c.step : start, 1e-9);
+            EXPECT_FALSE (knob->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+        });
+    }
 }

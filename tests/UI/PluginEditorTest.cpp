@@ -477,10 +477,24 @@ TEST_F (EditorTest, KnobResolutionAndFramePeriodFollowTheSettings)
     OpenEditorAndLoad();
     onMessageThread ([&] {
         editor->SetDisplayState (Editor::mainPage);
-        Data().knobResolution = 100.0f;
+        const double deviceValue = 200.0 / 255.0; // on no step
+        for (int k = 0; k < 6; ++k)
+            processor->SetKnobSlider (k, deviceValue, juce::dontSendNotification);
+
+        // The resolution is the step of a person's moves; the knobs stay where they are, and
+        // a value the host sets afterwards is taken as it is.
+        Data().knobResolution = 1000.0f;
         Data().knobResolutionChanged.Raise();
         editor->Tick();
-        EXPECT_DOUBLE_EQ (processor->GetKnob (0)->getInterval(), 0.01);
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_DOUBLE_EQ (processor->GetKnob (k)->GetStep(), 0.1);
+            EXPECT_EQ (processor->GetKnob (k)->getValue(), deviceValue);
+        }
+        processor->setParameter (1, 0.25098f);
+        editor->Tick();
+        EXPECT_EQ (processor->GetKnob (1)->getValue(), (double) 0.25098f);
+        EXPECT_EQ (processor->getParameter (1), 0.25098f);
 
         Data().SetFps (60);
         editor->Tick();
