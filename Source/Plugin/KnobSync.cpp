@@ -71,10 +71,16 @@ int KlangwolkendeckeProcessor::SyncKnobsWithDevice()
             // Host automation while no editor is open: the synchronisation moves
             // the slider (an open editor's timer does it otherwise).
             // What goes out is what the slider holds: the next snapshot then finds
-            // nothing more to send.
+            // nothing more to send. A value the device was sent already stays at home:
+            // a change an open editor left to its main page went out when the knob took
+            // it, and its window has closed since.
             SetKnobSlider ((int) k, juce::jlimit (0.0f, 1.0f, globalData->knobValue[k].load()), juce::dontSendNotification);
-            currentValues[k] = lastSentValues[k] = KnobValue ((int) k);
-            pendingEntries[k] = true;
+            currentValues[k] = KnobValue ((int) k);
+            if (currentValues[k] != lastSentValues[k])
+            {
+                lastSentValues[k] = currentValues[k];
+                pendingEntries[k] = true;
+            }
         }
     }
 

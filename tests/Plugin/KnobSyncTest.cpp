@@ -146,6 +146,34 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     onMessageThread ([&] { editor.reset(); });
 }
 
+TEST_F (KnobSync, AHostChangeSentWhileTheEditorWasOpenIsNotSentAgainWhenItCloses)
+{
+    StartDevice();
+    ConnectAndSettle();
+
+    // Away from its main page the editor leaves the host's changed flag up; the knob takes
+    // the value and it goes out all the same.
+    using Editor = KlangwolkendeckeEditor;
+    std::unique_ptr<Editor> editor;
+    onMessageThread ([&] {
+        editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
+        editor->SetDisplayState (Editor::presetPage);
+    });
+    Automate (0, 0.7f);
+    ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5"));
+    ASSERT_TRUE (Data().knobValueChanged[0].IsSet());
+
+    // The host closes the window: the synchronisation takes the flag and sends nothing more.
+    // What the host sets then goes out alone (a knob still to be sent, held back by the
+    // throttle, would go with it).
+    onMessageThread ([&] { editor.reset(); });
+    ASSERT_TRUE (waitUntil ([this] { return ! Data().knobValueChanged[0].IsSet(); }, waitMs));
+    Automate (1, 0.5f);
+    ASSERT_TRUE (device->WaitForKnobRequests (2, waitMs));
+    EXPECT_EQ (KnobPaths()[1], "/knob?4/127.5");
+    EXPECT_FLOAT_EQ (KnobValue (0), 0.7f);
+}
+
 TEST_F (KnobSync, KnobTurnedOnTheDeviceMovesTheParameterAndTellsTheHost)
 {
     StartDevice();
