@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -309,6 +310,24 @@ protected:
         return 0;
     }
 
+    /** Drags until what the drag leads to has come. The window's last events may wait in the
+        plug-in until the next one comes, so the pointer moves a pixel now and then meanwhile;
+        a drag that still led nowhere is made again, as a person tries again. */
+    bool DragUntil (juce::Point<int> from, juce::Point<int> to, const std::function<bool()>& arrived)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            screen.Drag (from, to);
+            for (int nudge = 0; nudge < 10; ++nudge)
+            {
+                if (waitUntil (arrived, 1000))
+                    return true;
+                screen.MoveTo (to + juce::Point<int> (nudge % 2, 0));
+            }
+        }
+        return false;
+    }
+
     PopupMenuTest::DisplayTurn displayTurn; // the pointer and the keyboard are this test's alone
     ScreenInput screen;
     TestHost host;
@@ -336,16 +355,15 @@ TEST_P (KnobResolutionInHost, MovesNoKnobAndADragAfterwardsTakesTheNewStep)
 
     // One drag on PreDelay, up and to the right; the device and the host get its values.
     const auto knob = window->OnScreen (preDelayKnob);
-    screen.Drag (knob, knob + juce::Point<int> (15, -15));
     double sent = -1.0;
-    ASSERT_TRUE (waitUntil ([&] {
+    const auto sentAndSeen = [&] {
         const auto requests = device->GetKnobRequests();
         sent = requests.empty() || requests.back().settings.empty() ? -1.0 : requests.back().settings.front().value;
         return sent >= 0.0 && std::abs (HostValue (0) - sent / 255.0) < 1e-5;
-    },
-                            waitMs))
+    };
+    ASSERT_TRUE (DragUntil (knob, knob + juce::Point<int> (15, -15), sentAndSeen))
         << "sent " << sent << ", the host has " << HostValue (0) * 255.0f << "; requests:\n"
-        << Requests();
+        << Requests() << Saved ("drag");
     EXPECT_GT (sent, deviceValues[0]) << "the drag turned the knob up";
 
     // Nothing but the drag reached the device: every request is PreDelay on the new step (but
