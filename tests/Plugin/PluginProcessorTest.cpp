@@ -105,7 +105,7 @@ TEST_F (Processor, AnswersTheLegacyParameterCalls)
         EXPECT_FLOAT_EQ (processor->getParameter (2), 0.3f);
         EXPECT_FLOAT_EQ (processor->getParameter (42), 0.0f);
 
-        // The value as text, as the framework writes a value on the 0.01 grid; never the index.
+        // The value as text, as the framework writes a value of step 0.01; never the index.
         EXPECT_EQ (processor->getParameterText (2), "0.30");
         EXPECT_EQ (processor->getParameterText (2, 3), "0.3");
         EXPECT_EQ (processor->getParameterText (3), "0.00");
@@ -391,8 +391,8 @@ TEST (ProcessorWithoutEditor, StartsNoChildProcessAndItsKnobSlidersStartAtTheVal
     EXPECT_EQ (UnixSocketsOpen(), socketsBefore) << "no Desktop, no display connection";
 
     onMessageThread ([&] {
-        // On the sliders' grid, clamped to their range, as the sliders would have kept them.
-        const float expected[] = { 0.3f, 0.46f, 1.0f, 0.25f };
+        // As they were set, clamped to their range, as the sliders would have kept them.
+        const float expected[] = { 0.3f, 0.456f, 1.0f, 0.25f };
         for (int i = 0; i < 4; ++i)
         {
             SCOPED_TRACE (i);
