@@ -455,19 +455,18 @@ const OkAnswer okAnswers[] = {
 };
 } // namespace
 
-// The instance keeps A, which is switched off (it answers nothing, so the search tries it for
-// 15 s); B alone answers, so the search asks whether to take B instead, just as the master's
-// device check starts its own discovery. "Ok" takes B: the window shows B's page, the host sees
-// B's values, a knob turned in the window reaches B, and B is kept: the host started again with
-// the same settings connects to B without a question.
+// The instance keeps A, which is gone; B alone answers, so the search asks whether to take B
+// instead, on a window that has loaded meanwhile, just as the master's device check starts a
+// discovery of its own (which B answers late, as it answered the search's). "Ok" takes B: the
+// window shows B's page, the host sees B's values, a knob turned in the window reaches B, and B
+// is kept: the host started again with the same settings connects to B without a question.
 TEST_P (WhereIsMyFriendInHost, OkTakesTheDeviceFoundAndTheNextStartKeepsIt)
 {
-    DeviceSim::DeviceFaults off;
-    off.silent = true;
-    off.zeroByteDatagrams = true;
-    off.ignoreDiscovery = true;
-    A().SetFaults (off);
+    A().Stop();
     C().Stop();
+    DeviceSim::DeviceFaults late;
+    late.discoveryDelayMs = 800;
+    B().SetFaults (late);
     ASSERT_TRUE (SettingsFolderOf (1).createDirectory());
     ASSERT_TRUE (AddressFileOf (1).replaceWithText ("127.0.0.2"));
     ASSERT_TRUE (GuiSettingsFileOf (1).replaceWithText (GuiSettingsWithSerial ("KWD0000002")));
