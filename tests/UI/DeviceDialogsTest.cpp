@@ -570,3 +570,24 @@ TEST_F (WhereIsMyFriend, TheAnswerHoldsOverARestart)
         b.reset();
     }
 }
+
+TEST_F (WhereIsMyFriend, OkOnADeviceGoneMeanwhileLeavesTheInstanceUnconnected)
+{
+    ASSERT_NO_FATAL_FAILURE (KeepAWithBAround());
+    Start();
+    ASSERT_TRUE (waitUntil ([&] { return Data().Request (GlobalData::DialogRequest::whereIsMyFriend).IsSet() && Data().deviceSearchRunning == 0; }, 20000))
+        << "the search did not ask";
+    onMessageThread ([&] { dialogs->OpenRequestedDialogs(); });
+    auto windows = onMessageThreadResult ([] { return DesktopWindows<MyAlertWindow> ("Where is my Friend?"); });
+    ASSERT_EQ (windows.size(), 1);
+
+    b->Stop();
+    onMessageThread ([&] { windows.getFirst()->GetOkButton().triggerClick(); });
+
+    // The search ends once B has been asked who it is, without a device: the editor shows that
+    // none was found, and nothing of B is kept.
+    ASSERT_TRUE (waitUntil ([&] { return ! Data().deviceFinderPending; }, 20000));
+    EXPECT_FALSE (Data().connected.IsSet());
+    EXPECT_EQ (SettingsFile().loadFileAsString(), SettingsWithSerial ("KWD0000002"));
+    EXPECT_EQ (Data().GetSerial(), "KWD0000002");
+}
