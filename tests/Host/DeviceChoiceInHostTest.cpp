@@ -174,12 +174,18 @@ protected:
     SimulatedDevice& B() { return *devices[1]; }
     SimulatedDevice& C() { return *devices[2]; }
 
-    /** Loads one more instance, as a DAW does, and opens its window. */
-    void AddInstanceWithEditor()
+    /** Loads one more instance, as a DAW does. */
+    void AddInstance()
     {
         juce::String error;
         onMessageThread ([&] { instances.push_back (host.Load (format, TestHost::PathOf (format), 44100.0, 512, error)); });
         ASSERT_NE (instances.back(), nullptr) << error;
+    }
+
+    /** Loads one more instance, as a DAW does, and opens its window. */
+    void AddInstanceWithEditor()
+    {
+        ASSERT_NO_FATAL_FAILURE (AddInstance());
         onMessageThread ([&] {
             editors.emplace_back (instances.back()->createEditorIfNeeded());
             ASSERT_NE (editors.back(), nullptr);
@@ -493,13 +499,13 @@ TEST_P (WhereIsMyFriendInHost, OkTakesTheDeviceFoundAndTheNextStartKeepsIt)
         << "PreDelay " << preDelay->getValue() << ", " << window->Saved ("turned") << "\nB got:\n"
         << RequestsOf (B());
 
-    // The host starts again with the same settings. The search finds B at its saved address, so
-    // nothing asks (only a search that misses its device asks), and takes it over. What the new
-    // window shows is not awaited: on a busy machine it loads for longer than this test may take.
+    // The host starts again with the same settings (its window closed, which on a busy machine
+    // loads for longer than this test may take). The search finds B at its saved address, so
+    // nothing is asked (only a search that misses its device asks), and takes it over.
     CloseInstances();
     const auto logged = PluginLog().length();
     const auto takenOver = TimesAsked (B(), "/info");
-    ASSERT_NO_FATAL_FAILURE (AddInstanceWithEditor());
+    ASSERT_NO_FATAL_FAILURE (AddInstance());
     EXPECT_TRUE (waitUntil ([&] { return ("\n" + PluginLog().substring (logged)).contains ("\n1:::CheckAndLoad Result"); }, waitMs))
         << "B was not found at its saved address";
     EXPECT_TRUE (waitUntil ([&] { return TimesAsked (B(), "/info") > takenOver; }, waitMs)) << "B was not taken over";

@@ -443,8 +443,8 @@ protected:
         config.address = "127.0.0.3";
         config.identity.serial = "KWD0000003";
         config.reportPort = 5003;
-        config.rows[2].value = 102; // PreDelay, elsewhere than the plug-in's own start value
-        config.faults.discoveryDelayMs = 500;
+        config.rows[2].value = 102;           // PreDelay, elsewhere than the plug-in's own start value
+        config.faults.discoveryDelayMs = 300; // well inside the discovery's one-second window
         b = std::make_unique<SimulatedDevice> (config);
         ASSERT_TRUE (b->Start()) << b->GetError();
     }
@@ -467,6 +467,15 @@ protected:
     }
 
     GlobalData& Data() { return processor->GetGlobalData(); }
+
+    // The instance's search has asked its question and is over.
+    testing::AssertionResult SearchAsked()
+    {
+        if (waitUntil ([&] { return Data().Request (GlobalData::DialogRequest::whereIsMyFriend).IsSet() && Data().deviceSearchRunning == 0; }, 20000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the search did not ask; it logged:\n"
+                                           << LogText ("Klangwolkendecke");
+    }
 
     bool ConnectedToB()
     {
@@ -510,8 +519,7 @@ TEST_F (WhereIsMyFriend, TheAnswerHoldsOverARestart)
         SCOPED_TRACE (c.name);
         ASSERT_NO_FATAL_FAILURE (KeepAWithBAround());
         Start();
-        ASSERT_TRUE (waitUntil ([&] { return Data().Request (GlobalData::DialogRequest::whereIsMyFriend).IsSet() && Data().deviceSearchRunning == 0; }, 20000))
-            << "the search did not ask";
+        ASSERT_TRUE (SearchAsked());
         ASSERT_TRUE (waitUntil ([&] { return ! Data().deviceCheckDone && Data().broadcastRunning && processor->GetBroadcast().GetCount() == 0; }, 30000))
             << "no device check";
 
@@ -563,7 +571,7 @@ TEST_F (WhereIsMyFriend, TheAnswerHoldsOverARestart)
         }
         else
         {
-            EXPECT_TRUE (waitUntil ([&] { return Data().Request (GlobalData::DialogRequest::whereIsMyFriend).IsSet(); }, 20000));
+            EXPECT_TRUE (SearchAsked());
             EXPECT_FALSE (Data().connected.IsSet());
         }
         Close();
@@ -575,8 +583,7 @@ TEST_F (WhereIsMyFriend, OkOnADeviceGoneMeanwhileLeavesTheInstanceUnconnected)
 {
     ASSERT_NO_FATAL_FAILURE (KeepAWithBAround());
     Start();
-    ASSERT_TRUE (waitUntil ([&] { return Data().Request (GlobalData::DialogRequest::whereIsMyFriend).IsSet() && Data().deviceSearchRunning == 0; }, 20000))
-        << "the search did not ask";
+    ASSERT_TRUE (SearchAsked());
     onMessageThread ([&] { dialogs->OpenRequestedDialogs(); });
     auto windows = onMessageThreadResult ([] { return DesktopWindows<MyAlertWindow> ("Where is my Friend?"); });
     ASSERT_EQ (windows.size(), 1);
