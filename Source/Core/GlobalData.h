@@ -70,10 +70,11 @@ public:
 
     void SetDeviceFinderDone();
 
-    /** Makes the address the instance's device, the way every change of device does: stored
-        here, and the processor's tick asked to take it over (it gives it to TCPIP and reads
-        the serial and the report port; a device that told its serial counts as connected).
-        Any thread. */
+    /** Makes the address the instance's device, the way every change of device the person
+        chooses does: stored here, and the processor's tick asked to take it over (it gives it
+        to TCPIP and reads the serial and the report port; a device that told its serial
+        counts as connected and is kept, its serial written to "GuiSettings.txt"). Any
+        thread. */
     void TakeOverDevice (std::string address);
 
     /** The result of a device-choice dialog (or connect dialog) with a device chosen: the
@@ -126,6 +127,7 @@ public:
     };
     std::array<Flag, 4> dialogRequests;
     Flag& Request (DialogRequest dialog) { return dialogRequests[(size_t) dialog]; }
+    Guarded<std::string> friendIp; // the device the where-is-my-friend question is about, fixed by the search that asks it
     Flag choicePending;
     Guarded<std::string> chosenIp; // the last choice's address; empty when it was not OK
     Flag choiceTakeOver;           // the device being taken over was chosen in a dialog

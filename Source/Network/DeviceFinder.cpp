@@ -151,6 +151,9 @@ int DeviceFinder::FindByBroadcast()
         }
         if (identity == otherOfThisProduct)
         {
+            // The question is about this device: the master's device check refills the
+            // discovery's list while the question waits for an answer.
+            globalData->friendIp.Set (address);
             globalData->Request (Dialog::whereIsMyFriend).Raise();
             return oneOtherOfThisProduct;
         }

@@ -65,9 +65,14 @@ void KlangwolkendeckeProcessor::TakeNewDeviceAddress()
 
         // A device that has identified itself counts as connected, so its values are adopted
         // and knob synchronisation starts, also for an instance that had lost its device or
-        // never had one; one that did not answer leaves the instance as it was.
+        // never had one; one that did not answer leaves the instance as it was. The person
+        // chose it (in a dialog or from the menu), so it is kept: its serial goes into
+        // "GuiSettings.txt" now, and the next start finds it without asking again.
         if (identified)
+        {
+            g->WriteGuiSettings();
             g->SetConnected();
+        }
 
         // The search that asked for a choice in a dialog is over either way.
         if (g->choiceTakeOver.Take())

@@ -3,16 +3,13 @@
 #include "Core/GlobalData.h"
 #include "Core/ProductProfile.h"
 #include "MyAlertWindow.h"
-#include "Network/Broadcast.h"
 #include "SecondaryWindows.h"
 
 DeviceDialogs::DeviceDialogs (std::shared_ptr<GlobalData> globalDataToUse,
                               std::shared_ptr<const ProductProfile> profileToUse,
-                              Broadcast& broadcastToUse,
                               std::shared_ptr<SecondaryWindows> windowsToUse)
     : globalData (std::move (globalDataToUse)),
       profile (std::move (profileToUse)),
-      broadcast (broadcastToUse),
       windows (std::move (windowsToUse))
 {
 }
@@ -82,8 +79,8 @@ int DeviceDialogs::ShowWhereIsMyFriend()
     const auto product = juce::String (profile->productName);
     const auto message = "The " + product + " which you normally use couldn't be found, but another " + product + " was found. Do you want to connect to this one?";
 
-    // The dialog keeps the address of the device it is about.
-    auto dialog = std::make_unique<MyAlertWindow> ("Where is my Friend?", juce::Colours::white, globalData, broadcast.GetIp (1), message);
+    // The dialog keeps the address of the device the search asked about.
+    auto dialog = std::make_unique<MyAlertWindow> ("Where is my Friend?", juce::Colours::white, globalData, globalData->friendIp.Get(), message);
     windows->Add (std::move (dialog)).ShowAtMouse (MyAlertWindow::windowWidth, MyAlertWindow::windowHeight, true);
     globalData->choicePending.Raise();
     return 1;

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class Broadcast;
 class GlobalData;
 class SecondaryWindows;
 struct ProductProfile;
@@ -26,7 +25,6 @@ class DeviceDialogs
 public:
     DeviceDialogs (std::shared_ptr<GlobalData> globalDataToUse,
                    std::shared_ptr<const ProductProfile> profileToUse,
-                   Broadcast& broadcastToUse,
                    std::shared_ptr<SecondaryWindows> windowsToUse);
     ~DeviceDialogs();
 
@@ -52,7 +50,6 @@ private:
 
     std::shared_ptr<GlobalData> globalData;
     std::shared_ptr<const ProductProfile> profile;
-    Broadcast& broadcast;
     std::shared_ptr<SecondaryWindows> windows;
 
     // Outlive the dialogs that use them: the editor's look for the more-than-one-device

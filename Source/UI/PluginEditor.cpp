@@ -104,7 +104,7 @@ KlangwolkendeckeEditor::KlangwolkendeckeEditor (KlangwolkendeckeProcessor& proce
         }
     }
 
-    deviceDialogs = std::make_unique<DeviceDialogs> (owner.ShareGlobalData(), owner.ShareProfile(), owner.GetBroadcast(), owner.GetSecondaryWindows());
+    deviceDialogs = std::make_unique<DeviceDialogs> (owner.ShareGlobalData(), owner.ShareProfile(), owner.GetSecondaryWindows());
     popUpMenu = CreatePopUpMenu();
     if (popUpMenu != nullptr)
         addMouseListener (popUpMenu.get(), true);

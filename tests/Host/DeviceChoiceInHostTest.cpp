@@ -1,6 +1,7 @@
 // Instances of the built plug-in in one host beside three devices that answer the discovery
 // one after the other, as a person sees them: which device an instance ends up with, the
-// device-choice dialogs on the screen, and a device chosen from the window's menu.
+// device-choice dialogs on the screen, the question whether to take the one other device found
+// in place of the one kept, and a device chosen from the window's menu.
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
@@ -28,6 +29,7 @@ using Format = TestHost::Format;
 constexpr int waitMs = 30000;
 const char* const moreThanOneTitle = "More then one device found";
 const char* const whereIsMyTitle = "Where is my Klangwolkendecke";
+const char* const whereIsMyFriendTitle = "Where is my Friend?";
 
 bool RunCommand (const std::string& command)
 {
@@ -44,6 +46,16 @@ juce::File SettingsFolderOf (int instance)
 juce::File AddressFileOf (int instance)
 {
     return SettingsFolderOf (instance).getChildFile ("IP.txt");
+}
+
+juce::File GuiSettingsFileOf (int instance)
+{
+    return SettingsFolderOf (instance).getChildFile ("GuiSettings.txt");
+}
+
+juce::String GuiSettingsWithSerial (const juce::String& serial)
+{
+    return "Size = 0.1;\r\nKnob Resolution = 0;\r\nSerial = " + serial + ";\r\nFPS = 30;\r\nZeroPreset = 1;\r\nMonoMode = 0;\r\n";
 }
 
 /** Every log line of the plug-in so far, in its own log folder or in the one its shared
@@ -162,12 +174,18 @@ protected:
     SimulatedDevice& B() { return *devices[1]; }
     SimulatedDevice& C() { return *devices[2]; }
 
-    /** Loads one more instance, as a DAW does, and opens its window. */
-    void AddInstanceWithEditor()
+    /** Loads one more instance, as a DAW does. */
+    void AddInstance()
     {
         juce::String error;
         onMessageThread ([&] { instances.push_back (host.Load (format, TestHost::PathOf (format), 44100.0, 512, error)); });
         ASSERT_NE (instances.back(), nullptr) << error;
+    }
+
+    /** Loads one more instance, as a DAW does, and opens its window. */
+    void AddInstanceWithEditor()
+    {
+        ASSERT_NO_FATAL_FAILURE (AddInstance());
         onMessageThread ([&] {
             editors.emplace_back (instances.back()->createEditorIfNeeded());
             ASSERT_NE (editors.back(), nullptr);
@@ -241,12 +259,21 @@ protected:
     {
         C().Stop();
         ASSERT_TRUE (SettingsFolderOf (1).createDirectory());
-        ASSERT_TRUE (SettingsFolderOf (1).getChildFile ("GuiSettings.txt").replaceWithText ("Size = 0.1;\r\nKnob Resolution = 0;\r\nSerial = KWD0000009;\r\nFPS = 30;\r\nZeroPreset = 1;\r\nMonoMode = 0;\r\n"));
+        ASSERT_TRUE (GuiSettingsFileOf (1).replaceWithText (GuiSettingsWithSerial ("KWD0000009")));
         AddInstanceWithEditor();
         ASSERT_TRUE (waitUntil ([&] { return DialogShown (whereIsMyTitle); }, waitMs)) << "no dialog";
 
         ASSERT_NO_FATAL_FAILURE (PressKeysIn (whereIsMyTitle, { "Tab", "Tab", "Escape" }));
         ASSERT_TRUE (waitUntil ([&] { return ! DialogShown (whereIsMyTitle); }, waitMs)) << "Escape did not close the dialog";
+    }
+
+    /** Closes every instance, as a host that quits does. */
+    void CloseInstances()
+    {
+        onMessageThread ([&] { editors.clear(); });
+        // As in TearDown: a closed window's last event may still be on its way.
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        onMessageThread ([&] { instances.clear(); });
     }
 
     /** The window of the instance added last, as it lies on the screen. */
@@ -381,6 +408,110 @@ TEST_P (DeviceChoiceInHost, TheDeviceSubMenuOverTheMenusSecondColumnTakesThePoin
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, DeviceChoiceInHost, testing::Values (Format::vst3, Format::vst2), NameOf);
+
+namespace
+{
+/** How the person says "Ok" to the question. */
+struct OkAnswer
+{
+    const char* name;
+    bool withReturn; // else a click on the button
+};
+
+void PrintTo (const OkAnswer& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
+class WhereIsMyFriendInHost : public testing::WithParamInterface<std::tuple<Format, OkAnswer>>, public ThreeDevicesInHost
+{
+protected:
+    WhereIsMyFriendInHost()
+        : ThreeDevicesInHost (std::get<0> (GetParam()))
+    {
+    }
+
+    /** The question's window on the screen, once it stays in place (the window manager frames
+        it after it was shown). */
+    std::optional<RealInput::Area> SettledQuestion()
+    {
+        std::optional<RealInput::Area> settled;
+        waitUntil ([&] {
+            const auto before = RealInput::WindowsOfThisProcess (whereIsMyFriendTitle);
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            const auto now = RealInput::WindowsOfThisProcess (whereIsMyFriendTitle);
+            if (now.size() != 1 || before.size() != 1 || now[0].x != before[0].x || now[0].y != before[0].y)
+                return false;
+            settled = now[0];
+            return true;
+        },
+                   waitMs);
+        return settled;
+    }
+};
+
+std::string NameOfAnswer (const testing::TestParamInfo<std::tuple<Format, OkAnswer>>& info)
+{
+    return TestHost::NameOf (std::get<0> (info.param)) + "_" + std::get<1> (info.param).name;
+}
+
+const OkAnswer okAnswers[] = {
+    { "Click", false },
+    { "Return", true },
+};
+} // namespace
+
+// The instance keeps A, which is gone; B alone answers, so the search asks whether to take B
+// instead, on a window that has loaded meanwhile, while the master's device check runs
+// discoveries of its own. "Ok" takes B: the window shows B's page, the host sees B's values, a
+// knob turned in the window reaches B, and B is kept: the host started again with the same
+// settings connects to B without a question.
+TEST_P (WhereIsMyFriendInHost, OkTakesTheDeviceFoundAndTheNextStartKeepsIt)
+{
+    A().Stop();
+    C().Stop();
+    ASSERT_TRUE (SettingsFolderOf (1).createDirectory());
+    ASSERT_TRUE (AddressFileOf (1).replaceWithText ("127.0.0.2"));
+    ASSERT_TRUE (GuiSettingsFileOf (1).replaceWithText (GuiSettingsWithSerial ("KWD0000002")));
+    ASSERT_NO_FATAL_FAILURE (AddInstanceWithEditor());
+    const auto window = LastWindow();
+    ASSERT_TRUE (window.has_value()) << "the window did not settle";
+
+    const auto question = SettledQuestion();
+    ASSERT_TRUE (question.has_value()) << "no question; " << window->Saved ("no question");
+    if (std::get<1> (GetParam()).withReturn)
+        ASSERT_NO_FATAL_FAILURE (PressKeysIn (whereIsMyFriendTitle, { "Return" })); // the focus starts on "Ok"
+    else
+        screen.Click ({ question->x + 48 + 44, question->y + 96 + 16 }); // the middle of "Ok"
+    ASSERT_TRUE (waitUntil ([&] { return ! DialogShown (whereIsMyFriendTitle); }, waitMs)) << "the question stayed";
+
+    ASSERT_TRUE (waitUntil ([&] { return window->MainPageShown(); }, waitMs)) << window->Saved ("after Ok");
+    EXPECT_EQ (AddressFileOf (1).loadFileAsString(), "127.0.0.3");
+    EXPECT_TRUE (waitUntil ([&] { return GuiSettingsFileOf (1).loadFileAsString() == GuiSettingsWithSerial ("KWD0000003"); }, waitMs))
+        << GuiSettingsFileOf (1).loadFileAsString();
+    auto* preDelay = instances.back()->getParameters()[0];
+    ASSERT_TRUE (waitUntil ([&] { return std::abs (preDelay->getValue() - 102.0f / 255.0f) < 0.006f; }, waitMs)) << preDelay->getValue();
+
+    // PreDelay, turned down.
+    const auto knob = window->OnScreen (PluginWindow::Base (193, 40));
+    screen.Drag (knob, knob + juce::Point<int> (0, 40));
+    EXPECT_TRUE (waitUntil ([&] { return RequestsOf (B(), "/knob?2/") != ""; }, 10000))
+        << "PreDelay " << preDelay->getValue() << ", " << window->Saved ("turned") << "\nB got:\n"
+        << RequestsOf (B());
+
+    // The host starts again with the same settings (its window closed, which on a busy machine
+    // loads for longer than this test may take). The search finds B at its saved address, so
+    // nothing is asked (only a search that misses its device asks), and takes it over.
+    CloseInstances();
+    const auto logged = PluginLog().length();
+    const auto takenOver = TimesAsked (B(), "/info");
+    ASSERT_NO_FATAL_FAILURE (AddInstance());
+    EXPECT_TRUE (waitUntil ([&] { return ("\n" + PluginLog().substring (logged)).contains ("\n1:::CheckAndLoad Result"); }, waitMs))
+        << "B was not found at its saved address";
+    EXPECT_TRUE (waitUntil ([&] { return TimesAsked (B(), "/info") > takenOver; }, waitMs)) << "B was not taken over";
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, WhereIsMyFriendInHost, testing::Combine (testing::Values (Format::vst3, Format::vst2), testing::ValuesIn (okAnswers)), NameOfAnswer);
 
 namespace
 {

@@ -146,6 +146,8 @@ TEST (DeviceFinder, EndsTheSearchOrAsksTheUserAndNeverSavesAnUntestedDevice)
         EXPECT_EQ (SavedAddressOf (1), nobodyThere);
         EXPECT_EQ (search.tcpip->GetIp(), "");
 
+        if (c.dialog == 1)
+            EXPECT_EQ (search.data->friendIp.Get(), "127.0.0.2") << "the question names the device found";
         if (c.dialog == 0)
         {
             // The dialog lists each device's serial (its discovery name) with its "/dinfo" name.

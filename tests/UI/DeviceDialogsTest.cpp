@@ -3,11 +3,14 @@
 #include "Core/DetachedWorker.h"
 #include "DeviceTestSupport.h"
 #include "Plugin/PluginProcessor.h"
+#include "PopupMenuTestSupport.h"
 #include "UI/MyAlertWindow.h"
 #include "UI/SecondaryWindows.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -20,7 +23,7 @@ struct EditorDialogs
     explicit EditorDialogs (InstanceParts& instance)
         : parts (instance)
     {
-        onMessageThread ([this] { dialogs = std::make_unique<DeviceDialogs> (parts.data, parts.profile, *parts.broadcast, windows); });
+        onMessageThread ([this] { dialogs = std::make_unique<DeviceDialogs> (parts.data, parts.profile, windows); });
     }
 
     ~EditorDialogs()
@@ -239,11 +242,7 @@ TEST (DeviceDialogs, DialogsBelongToTheirOwnEditor)
 
 TEST (DeviceDialogs, TheConnectDialogTakesTheDeviceItWasOpenedFor)
 {
-    const auto provider = LoopbackAsAdapter();
-    auto device = StartDevice ("127.0.0.2", "KWD0000002");
     InstanceParts parts;
-    parts.broadcast->BroadcastToAllInterfaces();
-    ASSERT_EQ (parts.broadcast->GetIp (1), "127.0.0.2");
 
     const struct
     {
@@ -262,6 +261,7 @@ TEST (DeviceDialogs, TheConnectDialogTakesTheDeviceItWasOpenedFor)
         EditorDialogs editor (parts);
         Found (*parts.data, {});
         parts.data->SetIp ("127.0.0.7");
+        parts.data->friendIp.Set ("127.0.0.2"); // as the search that asks does
         parts.data->Request (GlobalData::DialogRequest::whereIsMyFriend).Raise();
         editor.Tick();
         EXPECT_TRUE (parts.data->choicePending.IsSet());
@@ -300,6 +300,7 @@ TEST (DeviceDialogs, TheConnectDialogOkIgnoresALaterDiscovery)
     auto first = StartDevice ("127.0.0.2", "KWD0000002");
     InstanceParts parts;
     parts.broadcast->BroadcastToAllInterfaces();
+    parts.data->friendIp.Set (parts.broadcast->GetIp (1)); // as the search that asks does
     EditorDialogs editor (parts);
     parts.data->Request (GlobalData::DialogRequest::whereIsMyFriend).Raise();
     editor.Tick();
@@ -331,7 +332,7 @@ protected:
         devices.push_back (StartDevice ("127.0.0.3", "KWD0000003"));
         onMessageThread ([this] {
             processor = std::make_unique<KlangwolkendeckeProcessor>();
-            dialogs = std::make_unique<DeviceDialogs> (processor->ShareGlobalData(), processor->ShareProfile(), processor->GetBroadcast(), processor->GetSecondaryWindows());
+            dialogs = std::make_unique<DeviceDialogs> (processor->ShareGlobalData(), processor->ShareProfile(), processor->GetSecondaryWindows());
         });
         // The instance's own search ends without a device.
         ASSERT_TRUE (waitUntil ([this] { return ! Data().deviceFinderPending && Data().deviceSearchRunning == 0; }, 20000));
@@ -404,4 +405,196 @@ TEST_F (ProcessorDialogs, AnOpenConnectDialogIsCancelledWhenTheInstanceGoes)
     });
     EXPECT_EQ (CountWindows<MyAlertWindow> ("Where is my Friend?"), 0);
     ExpectCancelled (*data);
+}
+
+//==============================================================================
+namespace
+{
+// An instance as a host starts it: its saved device A (127.0.0.2, serial KWD0000002) is gone and
+// one other device, B, answers the discovery, so the instance's search asks "Where is my
+// Friend?". The question opens while the master's device check, started when the search ended,
+// broadcasts anew: B answers every discovery late, so the check's list is empty for a while.
+class WhereIsMyFriend : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Close();
+        EXPECT_TRUE (waitUntil ([] { return DetachedWorker::Running() == 0; }, 10000));
+    }
+
+    static juce::File SettingsFile() { return AddressFileOf (1).getSiblingFile ("GuiSettings.txt"); }
+
+    static juce::String SettingsWithSerial (const juce::String& serial)
+    {
+        return "Size = 0.1;\r\nKnob Resolution = 0;\r\nSerial = " + serial + ";\r\nFPS = 30;\r\nZeroPreset = 1;\r\nMonoMode = 0;\r\n";
+    }
+
+    // The settings folder of an instance that keeps A, and B switched on afresh.
+    void KeepAWithBAround()
+    {
+        const auto folder = AddressFileOf (1).getParentDirectory();
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (AddressFileOf (1).replaceWithText ("127.0.0.2"));
+        ASSERT_TRUE (SettingsFile().replaceWithText (SettingsWithSerial ("KWD0000002")));
+
+        DeviceSim::DeviceConfig config;
+        config.address = "127.0.0.3";
+        config.identity.serial = "KWD0000003";
+        config.reportPort = 5003;
+        config.rows[2].value = 102;           // PreDelay, elsewhere than the plug-in's own start value
+        config.faults.discoveryDelayMs = 300; // well inside the discovery's one-second window
+        b = std::make_unique<SimulatedDevice> (config);
+        ASSERT_TRUE (b->Start()) << b->GetError();
+    }
+
+    // The instance starts, with what its editor's timer does about the device choice.
+    void Start()
+    {
+        onMessageThread ([this] {
+            processor = std::make_unique<KlangwolkendeckeProcessor>();
+            dialogs = std::make_unique<DeviceDialogs> (processor->ShareGlobalData(), processor->ShareProfile(), processor->GetSecondaryWindows());
+        });
+    }
+
+    void Close()
+    {
+        onMessageThread ([this] {
+            dialogs.reset();
+            processor.reset();
+        });
+    }
+
+    GlobalData& Data() { return processor->GetGlobalData(); }
+
+    // The instance's search has asked its question and is over.
+    testing::AssertionResult SearchAsked()
+    {
+        if (waitUntil ([&] { return Data().Request (GlobalData::DialogRequest::whereIsMyFriend).IsSet() && Data().deviceSearchRunning == 0; }, 20000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the search did not ask; it logged:\n"
+                                           << LogText ("Klangwolkendecke");
+    }
+
+    bool ConnectedToB()
+    {
+        return Data().connected.IsSet() && processor->GetTcpip().GetIp() == "127.0.0.3" && ! Data().deviceFinderPending;
+    }
+
+    const Platform::ScopedInterfaceProvider loopback = LoopbackAsAdapter();
+    std::unique_ptr<SimulatedDevice> b;
+    std::unique_ptr<KlangwolkendeckeProcessor> processor;
+    std::unique_ptr<DeviceDialogs> dialogs;
+};
+} // namespace
+
+TEST_F (WhereIsMyFriend, TheAnswerHoldsOverARestart)
+{
+    PopupMenuTest::DisplayTurn turn; // Return goes to the button that has the keyboard focus
+    const auto press = [] (int key) {
+        return [key] (MyAlertWindow& window) {
+            ASSERT_TRUE (PopupMenuTest::FocusWindow (window));
+            ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return window.GetOkButton().hasKeyboardFocus (false); }); }, 3000))
+                << "the focus starts on Ok";
+            onMessageThread ([&] { window.getPeer()->handleKeyPress (juce::KeyPress (key, {}, (juce::juce_wchar) (key == juce::KeyPress::returnKey ? '\r' : 27))); });
+        };
+    };
+    const auto click = [] (juce::Button& (MyAlertWindow::*button)()) {
+        return [button] (MyAlertWindow& window) { onMessageThread ([&] { (window.*button)().triggerClick(); }); };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void (MyAlertWindow&)> answer;
+        bool ok;
+    } cases[] = {
+        { "Ok", click (&MyAlertWindow::GetOkButton), true },
+        { "Return", press (juce::KeyPress::returnKey), true },
+        { "Cancel", click (&MyAlertWindow::GetCancelButton), false },
+        { "Escape", press (juce::KeyPress::escapeKey), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_NO_FATAL_FAILURE (KeepAWithBAround());
+        Start();
+        ASSERT_TRUE (SearchAsked());
+        ASSERT_TRUE (waitUntil ([&] { return ! Data().deviceCheckDone && Data().broadcastRunning && processor->GetBroadcast().GetCount() == 0; }, 30000))
+            << "no device check";
+
+        onMessageThread ([&] { dialogs->OpenRequestedDialogs(); });
+        auto windows = onMessageThreadResult ([] { return DesktopWindows<MyAlertWindow> ("Where is my Friend?"); });
+        ASSERT_EQ (windows.size(), 1);
+        EXPECT_EQ (windows.getFirst()->GetDeviceAddress(), "127.0.0.3") << "the question is about B";
+        c.answer (*windows.getFirst());
+        ASSERT_TRUE (waitUntil ([&] { return ! Data().choicePending.IsSet() && CountWindows<MyAlertWindow> ("Where is my Friend?") == 0; }, 5000));
+
+        if (c.ok)
+        {
+            // B is taken over and connected, and kept: its address and its serial are saved.
+            ASSERT_TRUE (waitUntil ([&] { return ConnectedToB(); }, 20000)) << "connected " << Data().connected.IsSet() << " to " << processor->GetTcpip().GetIp();
+            EXPECT_EQ (SavedAddressOf (1), "127.0.0.3");
+            EXPECT_TRUE (waitUntil ([&] { return SettingsFile().loadFileAsString() == SettingsWithSerial ("KWD0000003"); }, 5000)) << SettingsFile().loadFileAsString();
+
+            // B's values are taken, and a knob change goes to B.
+            ASSERT_TRUE (waitUntil ([&] { return processor->IsReportReceived(); }, 20000));
+            EXPECT_TRUE (waitUntil ([&] { return std::abs (processor->GetParameter (0)->get() - 102.0f / 255.0f) < 0.006f; }, 5000))
+                << processor->GetParameter (0)->get();
+            processor->setParameter (0, 0.9f);
+            EXPECT_TRUE (waitUntil ([&] {
+                for (const auto& request : b->GetRequests())
+                    if (request.path.rfind ("/knob?2/", 0) == 0)
+                        return true;
+                return false;
+            },
+                                    10000));
+        }
+        else
+        {
+            EXPECT_FALSE (Data().connected.IsSet());
+            EXPECT_FALSE (Data().deviceFinderPending);
+            EXPECT_EQ (SavedAddressOf (1), "127.0.0.2");
+            EXPECT_EQ (SettingsFile().loadFileAsString(), SettingsWithSerial ("KWD0000002"));
+            EXPECT_FALSE (Asked (*b, "/info")) << "B was taken over";
+        }
+
+        // The next start, with the same settings: B with no question after Ok, the question again
+        // after any other answer.
+        Close();
+        Start();
+        if (c.ok)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return ConnectedToB(); }, 20000));
+            for (auto& request : Data().dialogRequests)
+                EXPECT_FALSE (request.IsSet());
+        }
+        else
+        {
+            EXPECT_TRUE (SearchAsked());
+            EXPECT_FALSE (Data().connected.IsSet());
+        }
+        Close();
+        b.reset();
+    }
+}
+
+TEST_F (WhereIsMyFriend, OkOnADeviceGoneMeanwhileLeavesTheInstanceUnconnected)
+{
+    ASSERT_NO_FATAL_FAILURE (KeepAWithBAround());
+    Start();
+    ASSERT_TRUE (SearchAsked());
+    onMessageThread ([&] { dialogs->OpenRequestedDialogs(); });
+    auto windows = onMessageThreadResult ([] { return DesktopWindows<MyAlertWindow> ("Where is my Friend?"); });
+    ASSERT_EQ (windows.size(), 1);
+
+    b->Stop();
+    onMessageThread ([&] { windows.getFirst()->GetOkButton().triggerClick(); });
+
+    // The search ends once B has been asked who it is, without a device: the editor shows that
+    // none was found, and nothing of B is kept.
+    ASSERT_TRUE (waitUntil ([&] { return ! Data().deviceFinderPending; }, 20000));
+    EXPECT_FALSE (Data().connected.IsSet());
+    EXPECT_EQ (SettingsFile().loadFileAsString(), SettingsWithSerial ("KWD0000002"));
+    EXPECT_EQ (Data().GetSerial(), "KWD0000002");
 }

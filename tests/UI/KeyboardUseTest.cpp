@@ -147,7 +147,7 @@ struct OpenListDialog
                                                            : GlobalData::DialogRequest::chooseDevice;
         parts.data->Request (request).Raise();
         onMessageThread ([&] {
-            dialogs = std::make_unique<DeviceDialogs> (parts.data, parts.profile, *parts.broadcast, windows.list);
+            dialogs = std::make_unique<DeviceDialogs> (parts.data, parts.profile, windows.list);
             dialogs->OpenRequestedDialogs();
             dialog = kind == Kind::whereIsMyDevice ? dialogs->GetWhereIsMyWindow() : dialogs->GetDeviceChoiceWindow();
         });

@@ -264,12 +264,17 @@ TEST (PopUpMenuOnAProcessor, ChangeDeviceTakesTheChosenDeviceOver)
     });
     auto& data = processor->GetGlobalData();
     const auto connectedTo = [&] (const std::string& address) { return data.connected.IsSet() && processor->GetTcpip().GetIp() == address; };
+    // A chosen device is kept for the next start: its serial is in the settings file.
+    const auto kept = [] (const juce::String& serial) {
+        return waitUntil ([&] { return AddressFileOf (1).getSiblingFile ("GuiSettings.txt").loadFileAsString().contains ("\nSerial = " + serial + ";"); }, 5000);
+    };
 
     // No adapter is offered, so the instance's own search and check find nothing; the user
     // chooses the first device.
     ASSERT_TRUE (waitUntil ([&] { return data.deviceChecksCompleted >= 1; }, 20000));
     data.ChooseDevice ("127.0.0.2");
     ASSERT_TRUE (waitUntil ([&] { return connectedTo ("127.0.0.2"); }, 20000));
+    EXPECT_TRUE (kept ("KWD0000002"));
 
     onMessageThread ([&] {
         data.deviceNames.Set (1, "127.0.0.2");
@@ -283,6 +288,7 @@ TEST (PopUpMenuOnAProcessor, ChangeDeviceTakesTheChosenDeviceOver)
     ASSERT_TRUE (waitUntil ([&] { return connectedTo ("127.0.0.3") && data.GetSerial() == "KWD0000003"; }, 20000));
     EXPECT_EQ (SavedAddressOf (1), "127.0.0.3");
     EXPECT_EQ (data.instanceIps.Get (1), "127.0.0.3");
+    EXPECT_TRUE (kept ("KWD0000003"));
     EXPECT_TRUE (LogText ("Klangwolkendecke").contains ("22:::127.0.0.3:::MousePopUpMenue:::222:::"));
 
     onMessageThread ([&] {
