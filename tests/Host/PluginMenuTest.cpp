@@ -175,11 +175,12 @@ TEST_P (PluginMenuInHost, ARightClickOnAnAddressFieldOpensOnlyThePluginMenuAndTh
     ASSERT_TRUE (boxes().empty() && menuWindows().empty()) << Saved ("left-open");
 
     // One part typed, then selected, copied and pasted into the other three; OK searches there.
-    // The pointer rests on the first field before the click, as a hand's does: the window gets
-    // the focus back from the closed box meanwhile, and the framework gives it to the field that
-    // had it before the box, the one right-clicked; a click read before that is undone by it.
+    // The pointer comes back from the closed box onto the window, and the window manager gives
+    // the host's window the focus as the pointer enters it. The click waits for that: a focus
+    // that the window manager moved only after the click would take the keys from the field
+    // (no hand is that fast).
     screen.MoveTo (Field (0));
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    ASSERT_TRUE (waitUntil ([&] { return HostWindowFocused(); }, 10000)) << "the window did not get the focus back; " << Saved ("no-focus");
     screen.Click (Field (0));
     screen.Type ("127");
     screen.PressKey ("a", true);
