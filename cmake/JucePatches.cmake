@@ -42,6 +42,11 @@ endforeach()
 # Links every entry of the folder <original> into <copy>, but those named after EXCEPT.
 function (kwd_link_juce_folder original copy)
     cmake_parse_arguments (PARSE_ARGV 2 link "" "" "EXCEPT")
+    # A folder that the last run linked whole becomes a folder of its own: the link goes, never
+    # the originals it leads to.
+    if (IS_SYMLINK "${copy}")
+        file (REMOVE "${copy}")
+    endif()
     file (MAKE_DIRECTORY "${copy}")
     file (GLOB entries LIST_DIRECTORIES true RELATIVE "${original}" "${original}/*")
     foreach (entry IN LISTS entries)
@@ -54,15 +59,18 @@ endfunction()
 
 # The Linux windowing of juce_gui_basics, for every target that builds the module (the plug-in
 # and the test host). The module's unit includes every file of the module by a path relative to
-# itself, so its copy lies in a folder of links to the module's own entries, and the native
-# folder there is a folder of links but for the mended file.
+# itself, so its copy lies in a folder of links to the module's own entries, the native folder
+# there is a folder of links but for the mended file and the x11 folder, and that is again a
+# folder of links but for its mended file.
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set (kwdGuiBasics "${JUCE_MODULES_DIR}/juce_gui_basics")
     set (kwdPatchedGuiBasics "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics")
     kwd_link_juce_folder ("${kwdGuiBasics}" "${kwdPatchedGuiBasics}" EXCEPT juce_gui_basics.cpp native)
-    kwd_link_juce_folder ("${kwdGuiBasics}/native" "${kwdPatchedGuiBasics}/native" EXCEPT juce_linux_Windowing.cpp)
+    kwd_link_juce_folder ("${kwdGuiBasics}/native" "${kwdPatchedGuiBasics}/native" EXCEPT juce_linux_Windowing.cpp x11)
+    kwd_link_juce_folder ("${kwdGuiBasics}/native/x11" "${kwdPatchedGuiBasics}/native/x11" EXCEPT juce_linux_XWindowSystem.cpp)
     configure_file ("${kwdGuiBasics}/juce_gui_basics.cpp" "${kwdPatchedGuiBasics}/juce_gui_basics.cpp" COPYONLY)
     kwd_patch_juce_file ("${kwdGuiBasics}/native/juce_linux_Windowing.cpp" "${kwdPatchedGuiBasics}/native/juce_linux_Windowing.cpp" juce_linux_Windowing.cpp)
+    kwd_patch_juce_file ("${kwdGuiBasics}/native/x11/juce_linux_XWindowSystem.cpp" "${kwdPatchedGuiBasics}/native/x11/juce_linux_XWindowSystem.cpp" juce_linux_XWindowSystem.cpp)
     get_target_property (sources juce_gui_basics INTERFACE_SOURCES)
     list (TRANSFORM sources REPLACE "^${kwdGuiBasics}/juce_gui_basics.cpp$" "${kwdPatchedGuiBasics}/juce_gui_basics.cpp")
     set_property (TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${sources}")

@@ -61,7 +61,31 @@ protected:
             return false;
         area = window->Area();
         screen.MoveTo (area.getCentre());
-        return waitUntil ([&] { return onMessageThreadResult ([&] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); }); }, 10000);
+        return waitUntil ([&] { return HostWindowFocused(); }, 10000);
+    }
+
+    /** The editor opened on its device-not-found page, which shows the four address fields: the
+        device is only at the address given, and this network has no adapter to find it on. */
+    bool OpenAddressFields (const std::string& deviceAddress)
+    {
+        DeviceSim::DeviceConfig config;
+        config.address = deviceAddress;
+        device.emplace (config);
+        const bool started = device->Start();
+        EXPECT_TRUE (started) << device->GetError();
+        if (! started || ! OpenEditor())
+            return false;
+        const auto isWhite = [] (juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240; };
+        const auto fieldsShown = [&] { return ! isWhite (screen.PixelAt (At (280, 120))) && isWhite (screen.PixelAt (Field (0))); };
+        const bool shown = waitUntil (fieldsShown, 30000);
+        EXPECT_TRUE (shown) << "no device-not-found page; " << Saved ("no-page");
+        return shown;
+    }
+
+    /** Whether the display gives the keyboard focus to the host's window, or to the plug-in's in it. */
+    bool HostWindowFocused()
+    {
+        return onMessageThreadResult ([&] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); });
     }
 
     std::string Saved (const juce::String& what) const { return window->Saved (what); }
@@ -69,11 +93,17 @@ protected:
     /** A point of the window given in the editor's base coordinates (at the default size). */
     juce::Point<int> At (int x, int y) const { return area.getTopLeft() + PluginWindow::Base (x, y); }
 
+    /** The middle of an address field: they are at x 280, 340, 400 and 460 (y 120, 50 x 20),
+        the OK button beside them. */
+    juce::Point<int> Field (int index) const { return At (280 + 60 * index + 25, 130); }
+    juce::Point<int> OkButton() const { return At (550, 130); }
+
     ScreenInput screen;
     TestHost host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::optional<PluginWindow::Window> window; // once the editor is open
+    std::optional<SimulatedDevice> device;      // where the address fields lead
     juce::Rectangle<int> area;                  // where it lay on the screen once settled
 };
 } // namespace
@@ -121,25 +151,13 @@ TEST_P (PluginMenuInHost, ARightClickOnAnAddressFieldOpensOnlyThePluginMenuAndTh
 {
     PopupMenuTest::DisplayTurn turn;
     ASSERT_TRUE (screen.IsAvailable()) << "needs a display with the XTEST extension";
-    // A device only at the address the fields will hold: this network has no adapter to
-    // find it on, so the window shows its device-not-found page first.
-    DeviceSim::DeviceConfig config;
-    config.address = "127.127.127.127";
-    SimulatedDevice device (config);
-    ASSERT_TRUE (device.Start()) << device.GetError();
-    ASSERT_TRUE (OpenEditor());
-
-    // The fields are at x 280, 340, 400 and 460 (y 120, 50 x 20), the OK button beside them.
-    const auto field = [&] (int i) { return At (280 + 60 * i + 25, 130); };
-    const auto isWhite = [] (juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240; };
-    const auto fieldsShown = [&] { return ! isWhite (screen.PixelAt (At (280, 120))) && isWhite (screen.PixelAt (field (0))); };
-    ASSERT_TRUE (waitUntil (fieldsShown, 30000)) << "no device-not-found page; " << Saved ("no-page");
+    ASSERT_TRUE (OpenAddressFields ("127.127.127.127"));
 
     // The framework's own menus are windows of their own, named "menu"; the plug-in's is
     // drawn inside its window and takes the keys while it is open: its first item opens a box.
     const auto menuWindows = [] { return RealInput::WindowsOfThisProcess ("menu"); };
     const auto boxes = [] { return RealInput::WindowsOfThisProcess ("IP address"); };
-    screen.Click (field (2), true);
+    screen.Click (Field (2), true);
     EXPECT_FALSE (waitUntil ([&] { return ! menuWindows().empty(); }, 1000)) << "a second menu opened; " << Saved ("two-menus");
     screen.PressKey ("Down");
     screen.PressKey ("Return");
@@ -157,22 +175,48 @@ TEST_P (PluginMenuInHost, ARightClickOnAnAddressFieldOpensOnlyThePluginMenuAndTh
     ASSERT_TRUE (boxes().empty() && menuWindows().empty()) << Saved ("left-open");
 
     // One part typed, then selected, copied and pasted into the other three; OK searches there.
-    // The pointer rests on the first field before the click, as a hand's does: the window gets
-    // the focus back from the closed box meanwhile, and the framework gives it to the field that
-    // had it before the box, the one right-clicked; a click read before that is undone by it.
-    screen.MoveTo (field (0));
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    screen.Click (field (0));
+    // The pointer comes back from the closed box onto the window, and the window manager gives
+    // the host's window the focus as the pointer enters it. The click waits for that: a focus
+    // that the window manager moved only after the click would take the keys from the field
+    // (no hand is that fast).
+    screen.MoveTo (Field (0));
+    ASSERT_TRUE (waitUntil ([&] { return HostWindowFocused(); }, 10000)) << "the window did not get the focus back; " << Saved ("no-focus");
+    screen.Click (Field (0));
     screen.Type ("127");
     screen.PressKey ("a", true);
     screen.PressKey ("c", true);
     for (int i = 1; i < 4; ++i)
     {
-        screen.Click (field (i));
+        screen.Click (Field (i));
         screen.PressKey ("v", true);
     }
-    screen.Click (At (550, 130));
-    EXPECT_TRUE (device.WaitForRequests (1, 30000)) << "the address did not go round the clipboard into every field; " << Saved ("typed");
+    screen.Click (OkButton());
+    EXPECT_TRUE (device->WaitForRequests (1, 30000)) << "the address did not go round the clipboard into every field; " << Saved ("typed");
+}
+
+// A part typed into one address field, a box of another program answered with the pointer left
+// on the plug-in's window, then the other fields clicked and typed into one by one: each takes
+// the keys typed after its click. The window gets the focus back only through the first of those
+// clicks, and the display says so only after that click has been handled.
+TEST_P (PluginMenuInHost, AnAddressFieldClickedAfterABoxOfAnotherProgramTakesTheKeys)
+{
+    PopupMenuTest::DisplayTurn turn;
+    ASSERT_TRUE (screen.IsAvailable()) << "needs a display with the XTEST extension";
+    ASSERT_TRUE (OpenAddressFields ("127.127.127.127"));
+
+    screen.Click (Field (2));
+    screen.Type ("127");
+    {
+        RealInput::OtherProgramBox box ({ 1300, 700, 200, 120 }); // away from the window and the pointer
+        ASSERT_TRUE (waitUntil ([&] { return box.HasFocus(); }, 10000)) << "the box did not get the focus";
+    }
+    for (const int i : { 0, 1, 3 })
+    {
+        screen.Click (Field (i));
+        screen.Type ("127");
+    }
+    screen.Click (OkButton());
+    EXPECT_TRUE (device->WaitForRequests (1, 30000)) << "the typed address did not reach its four fields; " << Saved ("typed");
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, PluginMenuInHost, testing::Values (Format::vst3, Format::vst2), NameOf);

@@ -41,3 +41,58 @@ TEST (WindowInput, AClickReadWhileWaitingForTheDisplayIsCarriedOutWithoutMoreInp
 
     onMessageThread ([&] { button.reset(); });
 }
+
+// A person types in one field, answers a box of another program and then clicks another field
+// of the window: the keys go where the click put them. Nothing gave the window the focus back
+// before the click (the pointer stayed on it while the box had the focus), so the click asks
+// the display for it, and the display's word that the window has it comes only after the click
+// has been handled; the framework then gave the keys back to the field that had them before.
+TEST (WindowInput, AFieldClickedAfterABoxOfAnotherProgramTakesTheKeys)
+{
+    PopupMenuTest::DisplayTurn turn; // the pointer and the keyboard focus are this test's alone
+
+    struct TwoFields : juce::Component
+    {
+        TwoFields()
+        {
+            setName ("Two fields");
+            for (auto* field : { &first, &second })
+                addAndMakeVisible (*field);
+            first.setBounds (20, 30, 150, 30);
+            second.setBounds (220, 30, 150, 30);
+            setBounds (200, 300, 400, 100);
+        }
+        juce::TextEditor first, second;
+    };
+    std::unique_ptr<TwoFields> window;
+    onMessageThread ([&] {
+        window = std::make_unique<TwoFields>();
+        window->addToDesktop (0);
+        window->setVisible (true);
+    });
+    const auto shown = [] { return RealInput::WindowsOfThisProcess ("Two fields"); };
+    ASSERT_TRUE (waitUntil ([&] { return ! shown().empty(); }, 10000));
+    const auto area = shown().front();
+    const auto textOf = [&] (juce::TextEditor& field) { return onMessageThreadResult ([&] { return field.getText(); }); };
+
+    RealInput::MovePointer (area.x + 95, area.y + 45);
+    RealInput::Click (1);
+    RealInput::Type ("1");
+    ASSERT_TRUE (waitUntil ([&] { return textOf (window->first) == "1"; }, 3000)) << "the first field took no keys";
+
+    // The box opens away from the pointer, takes the focus, and goes once the window knows
+    // that its field lost the keys.
+    {
+        RealInput::OtherProgramBox box ({ 1300, 700, 200, 120 });
+        ASSERT_TRUE (waitUntil ([&] { return box.HasFocus(); }, 10000)) << "the box did not get the focus";
+        ASSERT_TRUE (waitUntil ([] { return onMessageThreadResult ([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }); }, 10000));
+    }
+
+    RealInput::MovePointer (area.x + 295, area.y + 45);
+    RealInput::Click (1);
+    RealInput::Type ("2");
+    EXPECT_TRUE (waitUntil ([&] { return textOf (window->second) == "2"; }, 3000)) << "the clicked field took no keys";
+    EXPECT_EQ (textOf (window->first).toStdString(), "1");
+
+    onMessageThread ([&] { window.reset(); });
+}

@@ -194,4 +194,63 @@ std::vector<Area> WindowsOfThisProcess (const std::string& title)
     Collect (connection.display, DefaultRootWindow (connection.display), title, found);
     return found;
 }
+
+OtherProgramBox::OtherProgramBox (Area area)
+{
+    auto& connection = Shared();
+    auto* display = connection.display;
+    {
+        const std::scoped_lock hold (connection.lock);
+        const auto screen = DefaultScreen (display);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), area.x, area.y, (unsigned int) area.width, (unsigned int) area.height, 0, BlackPixel (display, screen), WhitePixel (display, screen));
+        XStoreName (display, window, "Another program");
+        XSizeHints hints {};
+        hints.flags = PPosition | PSize;
+        hints.x = area.x;
+        hints.y = area.y;
+        hints.width = area.width;
+        hints.height = area.height;
+        XSetWMNormalHints (display, window, &hints);
+        XMapRaised (display, window);
+        XFlush (display);
+    }
+
+    // The window manager frames the window before the display shows it; the focus can go
+    // only to a window that is shown.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    for (;;)
+    {
+        {
+            const std::scoped_lock hold (connection.lock);
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+            {
+                XSetInputFocus (display, window, RevertToParent, CurrentTime);
+                XFlush (display);
+                break;
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+OtherProgramBox::~OtherProgramBox()
+{
+    auto& connection = Shared();
+    const std::scoped_lock hold (connection.lock);
+    XDestroyWindow (connection.display, window);
+    XSync (connection.display, False);
+}
+
+bool OtherProgramBox::HasFocus() const
+{
+    auto& connection = Shared();
+    const std::scoped_lock hold (connection.lock);
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus (connection.display, &focused, &revert);
+    return focused == window;
+}
 } // namespace RealInput

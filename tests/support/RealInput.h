@@ -41,4 +41,24 @@ void Type (const std::string& text);
 /** The screen rectangles of the viewable windows of this process with this
     title, on the whole display. */
 std::vector<Area> WindowsOfThisProcess (const std::string& title);
+
+/** A message box of another program: a window of its own at the area that takes the
+    keyboard focus as soon as the display shows it, as such a box does when it opens
+    (wherever the pointer is), and is gone with the focus once destroyed. The window
+    manager places it; the focus is set by the box itself, not by the pointer. */
+class OtherProgramBox
+{
+public:
+    explicit OtherProgramBox (Area area);
+    ~OtherProgramBox();
+
+    OtherProgramBox (const OtherProgramBox&) = delete;
+    OtherProgramBox& operator= (const OtherProgramBox&) = delete;
+
+    /** Whether the display gives the keyboard focus to this box. */
+    bool HasFocus() const;
+
+private:
+    unsigned long window = 0;
+};
 } // namespace RealInput
