@@ -129,8 +129,18 @@ void GlobalData::CancelChoice()
 
 void GlobalData::SetPleaseExit()
 {
+    const std::lock_guard<std::mutex> lock (exitLock);
     WriteLog (0, "Please quit right now!", "GlobalData", 1590, sharedLogFolder);
     pleaseExit = true;
+}
+
+bool GlobalData::BeginUnlessExiting (const std::function<void()>& begin)
+{
+    const std::lock_guard<std::mutex> lock (exitLock);
+    if (pleaseExit)
+        return false;
+    begin();
+    return true;
 }
 
 void GlobalData::RequestPresetSave (juce::String path)

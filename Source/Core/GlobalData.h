@@ -11,6 +11,7 @@
 #include <functional>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class MessageBoxes;
@@ -86,7 +87,16 @@ public:
     /** The result of every other way a device choice ends (Cancel, Escape, closed, destroyed,
         nothing to choose): no device chosen, not connected, the search over. Any thread. */
     void CancelChoice();
+
+    /** Tells the instance's workers to end: logs "Please quit right now!" and raises
+        pleaseExit, after a BeginUnlessExiting under way. Any thread. */
     void SetPleaseExit();
+
+    /** Runs begin, which notes the start of new network work (quickly: no network itself),
+        unless the instance has been told to end; false, and begin not run, when it has. Work
+        begun is so always noted before the shut-down note, and none begins after it. Any
+        thread. */
+    bool BeginUnlessExiting (const std::function<void()>& begin);
     void RequestPresetSave (juce::String path);
     void RequestPresetLoad (std::string path);
     void SetConnected();
@@ -200,6 +210,7 @@ public:
 private:
     std::shared_ptr<const ProductProfile> profile;
     Guarded<GuiSettingsWriter> guiSettingsWriter;
+    std::mutex exitLock; // orders the shut-down note and the notes of work begun
     Guarded<std::string> deviceIp;
     Guarded<std::string> serial;
 

@@ -1,16 +1,57 @@
 #include "WriteLog.h"
 
+#include "DetachedWorker.h"
+
 #include "Platform/UserFolders.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace
 {
 const char* const makerFolder = "Brenkow Tonwerkstatt";
 
-std::once_flag fileNameOnce;
-std::string fileName;
-std::mutex appendLock;
+// How long the end of the module waits for a line being written.
+constexpr int lineInProgressWaitMs = 2000;
+
+/** The log's state for the life of the process. Never destroyed: a worker may still log
+    while the module's statics go (at exit, detached workers run on). */
+struct LogState
+{
+    std::once_flag fileNameOnce;
+    std::string fileName;
+    std::mutex appendLock;
+    std::atomic<bool> closed { false };
+};
+
+LogState& State()
+{
+    static auto* state = new LogState();
+    return *state;
+}
+
+/** Closes the log when the module's statics go: after it, no call touches anything of the
+    framework's or of the module's. Made once the first line is written, so it goes before
+    everything writing a line made (statics go in the reverse order of their making). A line
+    being written is waited for, but not for ever: where the system ends the process's other
+    threads first, the writer may be gone with the lock. */
+struct CloseAtModuleEnd
+{
+    ~CloseAtModuleEnd()
+    {
+        auto& state = State();
+        state.closed = true;
+        DetachedWorker::WaitFor ([&state] { return NoLineBeingWritten (state); }, 1, lineInProgressWaitMs);
+    }
+
+    static bool NoLineBeingWritten (LogState& state)
+    {
+        if (! state.appendLock.try_lock())
+            return false;
+        state.appendLock.unlock();
+        return true;
+    }
+};
 
 std::string TodaysFileName()
 {
@@ -20,8 +61,9 @@ std::string TodaysFileName()
 
 const std::string& FixedFileName()
 {
-    std::call_once (fileNameOnce, [] { fileName = TodaysFileName(); });
-    return fileName;
+    auto& state = State();
+    std::call_once (state.fileNameOnce, [&state] { state.fileName = TodaysFileName(); });
+    return state.fileName;
 }
 
 juce::String LastPathPart (const char* sourcePath)
@@ -41,7 +83,12 @@ juce::File EnsureFolder (const juce::File& folder)
 
 void WriteLog (int code, juce::String message, const char* sourcePath, int line, std::string folder)
 {
-    if (code < -50)
+    auto& state = State();
+    if (code < -50 || state.closed)
+        return;
+
+    const std::lock_guard<std::mutex> lock (state.appendLock);
+    if (state.closed)
         return;
 
     const auto& name = FixedFileName();
@@ -52,9 +99,9 @@ void WriteLog (int code, juce::String message, const char* sourcePath, int line,
     const auto logFolder = EnsureFolder (EnsureFolder (base.getChildFile (makerFolder)).getChildFile (juce::String (folder)));
     const auto text = juce::String (code) + ":::" + message + ":::" + LastPathPart (sourcePath)
                       + ":::" + juce::String (line) + ":::\r\n";
-
-    const std::lock_guard<std::mutex> lock (appendLock);
     logFolder.getChildFile (name).appendText (text, false, false, nullptr);
+
+    static CloseAtModuleEnd closeAtModuleEnd;
 }
 
 std::string LogFileName()

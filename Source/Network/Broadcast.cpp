@@ -29,13 +29,19 @@ int Broadcast::BroadcastToAllInterfaces()
 {
     const std::lock_guard<std::mutex> oneAtATime (discoveryLock);
 
-    WriteLog (1, "Start Broadcast To All Interfaces", "Broadcast", __LINE__, logFolder);
-    globalData->broadcastRunning = true;
-
     {
         const std::lock_guard<std::mutex> lock (listLock);
         count = 0;
     }
+
+    // Tested only now that it is this discovery's turn: the instance may have been told to
+    // end while another one held it, and then sends nothing more.
+    const bool begun = globalData->BeginUnlessExiting ([this] {
+        WriteLog (1, "Start Broadcast To All Interfaces", "Broadcast", __LINE__, logFolder);
+        globalData->broadcastRunning = true;
+    });
+    if (! begun)
+        return instanceEnding;
 
     std::vector<std::uint32_t> broadcastAddresses;
     for (const auto& networkInterface : Platform::GetAdapterInterfaces())
@@ -44,7 +50,7 @@ int Broadcast::BroadcastToAllInterfaces()
 
     WriteLog (1, "Ended Broadcast To All Interfaces", "Broadcast", __LINE__, logFolder);
     globalData->broadcastRunning = false;
-    return 1;
+    return discoveryRun;
 }
 
 void Broadcast::BroadcastOnInterface (std::uint32_t broadcastAddress)

@@ -38,12 +38,20 @@ public:
 
     Broadcast (std::string typeCodeToAccept, std::shared_ptr<GlobalData> globalDataToUse);
 
+    /** What BroadcastToAllInterfaces did. */
+    enum DiscoveryResult
+    {
+        discoveryRun = 1,
+        instanceEnding = -1 // the instance was told to end: nothing sent, no device listed
+    };
+
     /** Runs one discovery on every adapter interface and fills the lists (devices
         of all interfaces numbered together from 1, in the order their replies
-        came). Always returns 1. Worker threads; sends on every interface first and
-        then collects the replies of all of them until a second passes without
-        one, so it takes about a second after the last reply however many
-        interfaces there are. */
+        came). Worker threads; sends on every interface first and then collects
+        the replies of all of them until a second passes without one, so it takes
+        about a second after the last reply however many interfaces there are.
+        Once the instance has been told to end (GlobalData::pleaseExit), also while
+        this call waited for its turn, it empties the list and sends nothing. */
     int BroadcastToAllInterfaces();
 
     /** One discovery exchange towards one directed broadcast address (host byte order). */

@@ -127,10 +127,9 @@ int DeviceFinder::LoadAndCheck()
 
 int DeviceFinder::FindByBroadcast()
 {
-    if (globalData->pleaseExit)
+    if (globalData->pleaseExit || broadcast->BroadcastToAllInterfaces() != Broadcast::discoveryRun)
         return noneFound;
 
-    broadcast->BroadcastToAllInterfaces();
     const auto count = broadcast->GetCount();
 
     if (count == 0)

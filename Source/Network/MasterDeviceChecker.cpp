@@ -28,6 +28,10 @@ MasterDeviceChecker::~MasterDeviceChecker()
 
 void MasterDeviceChecker::Start()
 {
+    // A closing instance starts no more runs (its timer may still fire until the checker goes).
+    if (globalData->pleaseExit)
+        return;
+
     // Taking the flag from true to false is what lets exactly one run start.
     bool idle = true;
     if (! globalData->deviceCheckDone.compare_exchange_strong (idle, false))
@@ -50,13 +54,13 @@ void MasterDeviceChecker::delegatorCheck (std::shared_ptr<GlobalData> globalData
     auto& data = *globalData;
     data.deviceCheckDone = false;
 
-    // The device search shares the Broadcast object; a closing instance broadcasts no more.
+    // The device search shares the Broadcast object; a closing instance broadcasts no more (the
+    // discovery itself tests that once it is its turn).
     const auto exiting = [&data] { return data.pleaseExit.load(); };
     DetachedWorker::WaitFor ([&data] { return data.deviceSearchRunning != 1; }, 10, -1, exiting);
 
-    if (! exiting())
+    if (! exiting() && broadcast->BroadcastToAllInterfaces() == Broadcast::discoveryRun)
     {
-        broadcast->BroadcastToAllInterfaces();
         const auto count = std::min (broadcast->GetCount(), Broadcast::maxDevices);
 
         for (int i = 1; i <= count; ++i)

@@ -33,7 +33,8 @@ public:
         it). Message thread. */
     ~MasterDeviceChecker() override;
 
-    /** Starts one run on a new worker unless one is in progress. Message thread. */
+    /** Starts one run on a new worker unless one is in progress or the instance has been told
+        to end. Message thread. */
     void Start();
 
     /** Waits in steps of 100 ms until no run is in progress, at most timeoutMs; false when one

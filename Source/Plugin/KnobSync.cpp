@@ -260,16 +260,41 @@ KlangwolkendeckeProcessor::Ranges KlangwolkendeckeProcessor::CheckKnobRanges()
 
 void KlangwolkendeckeProcessor::MoveKnobTellingHost (int index, float value)
 {
+    auto* parameter = parameters[(size_t) index];
+    const auto clamped = juce::jlimit (0.0f, 1.0f, value);
+
+    // A host still setting the instance up is not called back (the device may answer before a
+    // VST2 host has filled in what its callback needs, and on some platforms the tick runs on a
+    // thread of the plug-in's own): the knob and the parameter take the value now, the host
+    // hears of it once it has set the instance up.
+    if (! hostSetUp)
+    {
+        SetKnobSlider (index, clamped, juce::sendNotificationAsync);
+        static_cast<juce::AudioProcessorParameter*> (parameter)->setValue (clamped);
+        hostMoveHeld[(size_t) index] = true;
+        return;
+    }
+
     // Both plug-in formats learn the value from the managed parameter, inside a
     // change gesture. The knob moves first: a format client that hands the value
     // straight back as a host change (JUCE's VST3 client does while the host is not
     // playing) then finds the knob already there.
-    auto* parameter = parameters[(size_t) index];
-    const auto clamped = juce::jlimit (0.0f, 1.0f, value);
+    hostMoveHeld[(size_t) index] = false;
     parameter->beginChangeGesture();
     SetKnobSlider (index, clamped, juce::sendNotificationAsync);
     parameter->setValueNotifyingHost (clamped);
     parameter->endChangeGesture();
+}
+
+void KlangwolkendeckeProcessor::TellHostHeldKnobMoves()
+{
+    if (! hostSetUp)
+        return;
+
+    // Where the knob stands now: the host may have moved it since.
+    for (size_t k = 0; k < hostMoveHeld.size(); ++k)
+        if (hostMoveHeld[k])
+            MoveKnobTellingHost ((int) k, KnobValue ((int) k));
 }
 
 void KlangwolkendeckeProcessor::StoreDeviceMixValue (const ReportRows& rows)

@@ -275,7 +275,14 @@ const juce::String KlangwolkendeckeProcessor::getName() const
 {
     return "Klangwolkendecke";
 }
-void KlangwolkendeckeProcessor::prepareToPlay (double, int) {}
+// A host prepares the instance for playing once it has set it up (VST2 hosts resume it after
+// opening it, VST3 hosts activate it): from then on the plug-in may call the host back. Any
+// thread: the host's own.
+void KlangwolkendeckeProcessor::prepareToPlay (double, int)
+{
+    hostSetUp = true;
+}
+
 void KlangwolkendeckeProcessor::releaseResources() {}
 
 void KlangwolkendeckeProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
@@ -306,6 +313,8 @@ bool KlangwolkendeckeProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* KlangwolkendeckeProcessor::createEditor()
 {
+    // A host that opens the window has set the instance up, whether or not it plays yet.
+    hostSetUp = true;
     CreateKnobsAndParameters();
     CreateKnobSliders();
     editor = new KlangwolkendeckeEditor (*this);

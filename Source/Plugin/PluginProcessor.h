@@ -298,6 +298,7 @@ private:
     std::string BuildKnobPath (const std::vector<int>& entries, const ReportRows& rows);
     void SendHeldEntries (const ReportRows& rows, const std::array<bool, knobTotal>& movedOnDevice);
     void MoveKnobTellingHost (int index, float value);
+    void TellHostHeldKnobMoves();
     void StoreDeviceMixValue (const ReportRows& rows);
     void SendKnobRequest (const std::string& path);
 
@@ -418,6 +419,13 @@ private:
     std::array<std::atomic<float>, knobTotal> hostKnobValue {};
     std::array<std::atomic<int>, knobTotal> hostKnobMove {};
     Flag powerSwitchRestored;
+
+    // Raised by the host's first prepareToPlay or createEditor, on the host's thread: a
+    // host still setting the instance up (a VST2 host fills in what its callback needs
+    // after the plug-in's entry point has returned) must not be called back meanwhile.
+    // Knob moves the host is to hear of wait in hostMoveHeld (message thread only).
+    std::atomic<bool> hostSetUp { false };
+    std::array<bool, 6> hostMoveHeld {}; // by parameter
 
     std::atomic<bool> knobsCreated { false };
     std::atomic<bool> restorePending { false };

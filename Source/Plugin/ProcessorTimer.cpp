@@ -14,6 +14,7 @@ void KlangwolkendeckeProcessor::Tick()
 {
     tickRunning = true;
     ApplyHostValues();
+    TellHostHeldKnobMoves();
     RunTickSteps();
     FeedMeters();
     tickRunning = false;

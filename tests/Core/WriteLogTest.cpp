@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
+
+#ifdef KWD_LOG_AT_EXIT_PROGRAM
+#include <sys/wait.h>
+#endif
 
 namespace
 {
@@ -67,3 +72,33 @@ TEST (WriteLog, KeepsLinesOfConcurrentCallersWhole)
     for (const auto& line : lines)
         EXPECT_TRUE (line.matchesWildcard ("*:::line *:::WriteLogTest:::*:::", false)) << line;
 }
+
+#ifdef KWD_LOG_AT_EXIT_PROGRAM
+// A host process may end while a worker of a closed instance still notes something in the log:
+// the module's statics, the framework's among them, go while the worker runs on. The log closes
+// first, after the line in progress, and touches nothing that has gone.
+TEST (WriteLog, ClosesBeforeTheModuleGoesWhileAWorkerStillWrites)
+{
+    for (int run = 0; run < 5; ++run)
+    {
+        SCOPED_TRACE (run);
+        auto* program = popen ((std::string (KWD_LOG_AT_EXIT_PROGRAM) + " 2>&1").c_str(), "r");
+        ASSERT_NE (program, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (const auto read = std::fread (buffer, 1, sizeof (buffer), program))
+            output.append (buffer, read);
+        const auto status = pclose (program);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << output;
+        for (const auto* trouble : { "Sanitizer", "Assertion", "Leaked objects" })
+            EXPECT_EQ (output.find (trouble), std::string::npos) << output;
+    }
+
+    juce::StringArray lines;
+    LogFile (sharedLogFolder).readLines (lines);
+    lines.removeEmptyStrings();
+    ASSERT_FALSE (lines.isEmpty());
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.matchesWildcard ("0:::line *:::LogAtExit:::*:::", false)) << line;
+}
+#endif

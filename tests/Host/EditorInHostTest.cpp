@@ -137,11 +137,12 @@ protected:
         onMessageThread ([&] { instance.reset(); });
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
         // The shutdown note opens the shutdown; workers that end after it may note that
-        // they ended, but nothing after it is an error.
+        // they ended (a discovery under way notes its end with code 1), but nothing after it
+        // is an error, and no new work begins.
         const auto shutdown = LogFromTheLast ("Please quit right now!");
         ASSERT_FALSE (shutdown.isEmpty()) << "no shutdown note in the log";
         for (const auto& line : shutdown)
-            EXPECT_TRUE (line.startsWith ("0:::")) << shutdown.joinIntoString ("\n");
+            EXPECT_TRUE (line.startsWith ("0:::") || line.startsWith ("1:::Ended Broadcast To All Interfaces:::")) << shutdown.joinIntoString ("\n");
     }
 
     juce::Point<int> OnScreen (juce::Point<int> inEditor) const { return window->OnScreen (inEditor); }

@@ -121,6 +121,22 @@ TEST (Broadcast, RunsOneDiscoveryAtATime)
     EXPECT_EQ (b.broadcast.GetCount(), 1);
 }
 
+TEST (Broadcast, SendsNothingOnceItsInstanceWasToldToEnd)
+{
+    const auto provider = LoopbackAsAdapter();
+    const auto device = StartDevice ("127.0.0.2", "KWD0000001");
+    Discovery discovery;
+    discovery.broadcast.BroadcastToAllInterfaces();
+    ASSERT_EQ (discovery.broadcast.GetCount(), 1);
+
+    discovery.data->SetPleaseExit();
+    EXPECT_EQ (discovery.broadcast.BroadcastToAllInterfaces(), Broadcast::instanceEnding);
+    EXPECT_EQ (device->GetDiscoveryRequestCount(), 1);
+    EXPECT_EQ (discovery.broadcast.GetCount(), 0);
+    EXPECT_FALSE (discovery.data->broadcastRunning);
+    EXPECT_FALSE (LogText (sharedLogFolder).fromLastOccurrenceOf ("Please quit right now!", false, false).contains ("Broadcast"));
+}
+
 TEST (Broadcast, ReachesADeviceThroughARealDirectedBroadcast)
 {
     // A veth pair inside this test's own network namespace: 10.77.0.1/24 here, the device at 10.77.0.2.

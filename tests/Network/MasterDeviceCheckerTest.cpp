@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -146,4 +147,25 @@ TEST (MasterDeviceChecker, EndsWithoutABroadcastWhenTheInstanceCloses)
     EXPECT_TRUE (master.checker->WaitForCheck (2000));
     EXPECT_EQ (device->GetDiscoveryRequestCount(), 0);
     EXPECT_EQ (master.data->deviceChecksCompleted, 0);
+}
+
+// Told to end while its run waits for another instance's discovery to end: it broadcasts no more.
+// (A run that began broadcasting before the end may finish.)
+TEST (MasterDeviceChecker, StartsNoBroadcastAfterTheInstanceWasToldToEnd)
+{
+    const auto provider = LoopbackAsAdapter();
+    const auto device = StartDevice ("127.0.0.2", "KWD0000001");
+    InstanceParts other;
+    std::thread otherDiscovery ([&] { other.broadcast->BroadcastToAllInterfaces(); });
+    ASSERT_TRUE (device->WaitForDiscoveryRequests (1, 10000));
+
+    Master master;
+    master.checker->Start();
+    EXPECT_TRUE (waitUntil ([] { return LogText (sharedLogFolder).contains ("Check Device Thread started"); }, 10000));
+    master.data->SetPleaseExit();
+    otherDiscovery.join();
+    ASSERT_TRUE (master.checker->WaitForCheck (10000));
+
+    const auto afterTheEnd = LogText (sharedLogFolder).fromLastOccurrenceOf ("Please quit right now!", false, false);
+    EXPECT_FALSE (afterTheEnd.contains ("Start Broadcast To All Interfaces")) << afterTheEnd;
 }

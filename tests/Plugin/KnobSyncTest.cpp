@@ -72,6 +72,47 @@ TEST_F (KnobSync, AdoptsTheDeviceValuesAndTellsTheHostWithNoEditorOpen)
     EXPECT_EQ (onMessageThreadResult ([this] { return processor->GetLampButton().GetState(); }), 1);
 }
 
+namespace
+{
+/** A host that has made the instance but not yet set it up: it has not prepared it for
+    playing, nor opened its window. */
+class KnobSyncWhileTheHostSetsUp : public KnobSync
+{
+protected:
+    KnobSyncWhileTheHostSetsUp() { hostSetsUp = false; }
+};
+} // namespace
+
+// A VST2 host fills in what its callback needs after the plug-in's entry point has returned, and
+// may set the instance up while the device answers: the knobs and what the host reads back take
+// the device's values at once, the host is called back only once it has set the instance up.
+TEST_F (KnobSyncWhileTheHostSetsUp, AdoptsTheDeviceValuesAtOnceAndTellsTheHostOnceItIsSetUp)
+{
+    auto rows = DeviceSim::DeviceConfig::DefaultRows();
+    const int values[] = { 0, 51, 102, 153, 204, 255, 0 }; // ids 1 to 6
+    for (size_t id = 1; id <= 6; ++id)
+        rows[id].value = values[id];
+    StartDevice (rows);
+
+    Connect();
+    ASSERT_TRUE (WaitForFirstReport());
+    const float expected[] = { 0.4f, 0.8f, 0.0f, 0.2f, 0.6f, 1.0f };
+    for (int k = 0; k < 6; ++k)
+    {
+        EXPECT_NEAR (KnobValue (k), expected[k], 0.006f) << k;
+        EXPECT_NEAR (processor->getParameter (k), expected[k], 0.006f) << k;
+        EXPECT_NEAR (processor->GetParameter (k)->get(), expected[k], 0.006f) << k;
+    }
+    WaitForSynchronisations();
+    EXPECT_TRUE (host.Events().empty()) << host.Events().size() << " calls to a host that was still setting up";
+
+    PrepareAsHost();
+    ASSERT_TRUE (waitUntil ([&] { return host.LastValueInGesture (5) >= 0.0f; }, waitMs));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR (host.LastValueInGesture (k), expected[k], 0.006f) << k;
+    EXPECT_TRUE (KnobPaths().empty()) << KnobPaths().front();
+}
+
 TEST_F (KnobSync, SendsWhatTheHostSetBeforeTheDeviceWasThere)
 {
     // Density set by the host with no device: the knob holds it at once, and

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 /** What the host learns from a processor: every parameter change and gesture,
@@ -93,6 +94,8 @@ protected:
     {
         ProcessorFixture::SetUp();
         onMessageThread ([this] { processor->addListener (&host); });
+        if (hostSetsUp)
+            PrepareAsHost();
 
         // The new master's own search ends before a device starts: the tests
         // connect it themselves.
@@ -105,6 +108,13 @@ protected:
         onMessageThread ([this] { processor->removeListener (&host); });
         ProcessorFixture::TearDown();
         device.reset();
+    }
+
+    /** What a host does once it has set the instance up: prepares it for playing, on a
+        thread of its own. */
+    void PrepareAsHost()
+    {
+        std::thread ([this] { processor->prepareToPlay (44100.0, 512); }).join();
     }
 
     void StartDevice (DeviceSim::KnobRows rows = GridRows(), DeviceSim::DeviceFaults faults = {}, std::string address = DeviceSim::DeviceConfig().address)
@@ -184,5 +194,6 @@ protected:
     }
 
     HostRecorder host;
+    bool hostSetsUp = true; // SetUp prepares the instance as a host does once it has set it up
     std::unique_ptr<DeviceSim::DeviceSimulator> device;
 };
