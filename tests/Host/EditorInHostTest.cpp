@@ -104,13 +104,7 @@ protected:
     /** Opens the plug-in's window as a DAW does and waits for its main page. */
     void OpenEditor()
     {
-        onMessageThread ([&] {
-            editor.reset (instance->createEditorIfNeeded());
-            ASSERT_NE (editor, nullptr);
-            editor->setTopLeftPosition (40, 40);
-            editor->setVisible (true);
-            editor->addToDesktop (0);
-        });
+        onMessageThread ([&] { editor = PluginWindow::ShowEditor (*instance, { 40, 40 }); });
         ASSERT_NE (editor, nullptr);
         window = PluginWindow::Window::Settled (screen, *editor, NameOf ({ GetParam(), 0 }), waitMs);
         ASSERT_TRUE (window.has_value()) << "the window did not settle";

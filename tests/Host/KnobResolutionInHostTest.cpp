@@ -6,6 +6,7 @@
 
 #if JUCE_LINUX
 #include "DeviceSimulator.h"
+#include "HostPlayer.h"
 #include "PluginWindow.h"
 #include "PopupMenuTestSupport.h"
 #include "RealInput.h"
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -161,25 +161,12 @@ protected:
         onMessageThread ([&] { instance = host.Load (GetFormat(), TestHost::PathOf (GetFormat()), 44100.0, 512, error); });
         ASSERT_NE (instance, nullptr) << error;
 
-        // JUCE's VST3 host hands parameter changes, the plug-in's own among them, to the
-        // next processing call.
-        player = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-            while (! stopPlaying)
-            {
-                buffer.clear();
-                instance->processBlock (buffer, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            }
-        });
+        player.emplace (*instance);
     }
 
     void TearDown() override
     {
-        stopPlaying = true;
-        if (player.joinable())
-            player.join();
+        player.reset();
         CloseEditor();
         // JUCE's VST3 host may still run an event callback of the closed window that it
         // collected before the window closed; the instance outlives that round.
@@ -194,13 +181,7 @@ protected:
     /** Opens the plug-in's window as a DAW does and waits for its main page. */
     void OpenEditor()
     {
-        onMessageThread ([&] {
-            editor.reset (instance->createEditorIfNeeded());
-            ASSERT_NE (editor, nullptr);
-            editor->setTopLeftPosition (40, 40);
-            editor->setVisible (true);
-            editor->addToDesktop (0);
-        });
+        onMessageThread ([&] { editor = PluginWindow::ShowEditor (*instance, { 40, 40 }); });
         ASSERT_NE (editor, nullptr);
         window = PluginWindow::Window::Settled (screen, *editor, "resolution-" + NameOf ({ GetParam(), 0 }), waitMs);
         ASSERT_TRUE (window.has_value()) << "the window did not settle";
@@ -335,8 +316,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::optional<PluginWindow::Window> window; // once the editor is open
-    std::atomic<bool> stopPlaying { false };
-    std::thread player;
+    std::optional<HostPlayer> player;
 };
 } // namespace
 

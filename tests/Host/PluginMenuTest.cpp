@@ -45,12 +45,7 @@ protected:
             instance = host.Load (GetParam(), TestHost::PathOf (GetParam()), 44100.0, 512, error);
             if (instance == nullptr)
                 return;
-            editor.reset (instance->createEditorIfNeeded());
-            if (editor == nullptr)
-                return;
-            editor->setTopLeftPosition (200, 200);
-            editor->setVisible (true);
-            editor->addToDesktop (0);
+            editor = PluginWindow::ShowEditor (*instance, { 200, 200 });
         });
         EXPECT_NE (editor, nullptr) << error;
         if (editor == nullptr)

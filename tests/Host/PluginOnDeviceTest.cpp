@@ -1,12 +1,13 @@
 // The built VST3 and VST2 plug-ins in a host, beside a simulated device.
 #include "DeviceSimulator.h"
+#include "HostPlayer.h"
 #include "TestHost.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace
@@ -46,23 +47,12 @@ protected:
         onMessageThread ([&] { instance = host.Load (GetParam(), TestHost::PathOf (GetParam()), 44100.0, 512, error); });
         ASSERT_NE (instance, nullptr) << error;
 
-        player = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-            while (! stopPlaying)
-            {
-                buffer.clear();
-                instance->processBlock (buffer, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            }
-        });
+        player.emplace (*instance);
     }
 
     void TearDown() override
     {
-        stopPlaying = true;
-        if (player.joinable())
-            player.join();
+        player.reset();
         onMessageThread ([this] { instance.reset(); });
         device.reset();
     }
@@ -79,8 +69,7 @@ protected:
     TestHost host;
     std::unique_ptr<DeviceSim::DeviceSimulator> device;
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::atomic<bool> stopPlaying { false };
-    std::thread player;
+    std::optional<HostPlayer> player;
 };
 } // namespace
 

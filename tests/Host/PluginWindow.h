@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,20 @@ inline juce::Point<int> Base (int x, int y)
 }
 
 inline const juce::Point<int> presetsButton = Base (750, 12);
+
+/** The instance's editor put on the desktop at topLeft, as a DAW shows it (only then does a VST2
+    plug-in open its window); nothing when the instance gives none. Message thread. */
+inline std::unique_ptr<juce::AudioProcessorEditor> ShowEditor (juce::AudioPluginInstance& instance, juce::Point<int> topLeft)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (topLeft);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+    }
+    return editor;
+}
 
 class Window
 {

@@ -35,6 +35,17 @@ protected:
         std::thread ([&] { processor->setParameter (index, value); }).join();
     }
 
+    // An editor away from its main page, where it copies no host values into its knobs.
+    std::unique_ptr<KlangwolkendeckeEditor> OpenEditorOnPresetPage()
+    {
+        std::unique_ptr<KlangwolkendeckeEditor> editor;
+        onMessageThread ([&] {
+            editor.reset (dynamic_cast<KlangwolkendeckeEditor*> (processor->createEditor()));
+            editor->SetDisplayState (KlangwolkendeckeEditor::presetPage);
+        });
+        return editor;
+    }
+
     // Holds every periodic send back until Release (the send throttle counts from then).
     void HoldSends() { Data().lastKnobSendTimeMs = juce::Time::currentTimeMillis() + 3600 * 1000; }
     void ReleaseSends() { Data().lastKnobSendTimeMs = 0; }
@@ -161,12 +172,7 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
 
     // On its preset page the editor copies no host values into its knobs: what the
     // synchronisation leaves stays there to be seen.
-    using Editor = KlangwolkendeckeEditor;
-    std::unique_ptr<Editor> editor;
-    onMessageThread ([&] {
-        editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
-        editor->SetDisplayState (Editor::presetPage);
-    });
+    auto editor = OpenEditorOnPresetPage();
     Automate (0, 0.7f);
     ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5")); // the knob took the value and it went out
     Data().SetSwitchState (0, 0);                    // a lamp click, sent by the next synchronisation
@@ -179,7 +185,7 @@ TEST_F (KnobSync, LeavesHostAutomationToAnOpenEditor)
     // Its main page takes it.
     ASSERT_TRUE (waitUntil ([&] { return onMessageThreadResult ([&] { return ! editor->IsLoading(); }); }, waitMs, "the end of loading"));
     onMessageThread ([&] {
-        editor->SetDisplayState (Editor::mainPage);
+        editor->SetDisplayState (KlangwolkendeckeEditor::mainPage);
         editor->Tick();
     });
     EXPECT_FALSE (Data().knobValueChanged[0].IsSet());
@@ -194,12 +200,7 @@ TEST_F (KnobSync, AHostChangeSentWhileTheEditorWasOpenIsNotSentAgainWhenItCloses
 
     // Away from its main page the editor leaves the host's changed flag up; the knob takes
     // the value and it goes out all the same.
-    using Editor = KlangwolkendeckeEditor;
-    std::unique_ptr<Editor> editor;
-    onMessageThread ([&] {
-        editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
-        editor->SetDisplayState (Editor::presetPage);
-    });
+    auto editor = OpenEditorOnPresetPage();
     Automate (0, 0.7f);
     ASSERT_TRUE (WaitForKnobPath ("/knob?2/178.5"));
     ASSERT_TRUE (Data().knobValueChanged[0].IsSet());
