@@ -70,9 +70,7 @@ protected:
         EXPECT_TRUE (started) << device->GetError();
         if (! started || ! OpenEditor())
             return false;
-        const auto isWhite = [] (juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240; };
-        const auto fieldsShown = [&] { return ! isWhite (screen.PixelAt (At (280, 120))) && isWhite (screen.PixelAt (Field (0))); };
-        const bool shown = waitUntil (fieldsShown, 30000);
+        const bool shown = waitUntil ([&] { return window->DeviceNotFoundPageShown(); }, 30000);
         EXPECT_TRUE (shown) << "no device-not-found page; " << Saved ("no-page");
         return shown;
     }
